@@ -1,0 +1,84 @@
+// The overhead composition: eight camera frames in, one overhead composite out.
+// Plain C++ on OpenCV; no middleware.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace skyplan {
+
+constexpr int kSlotCount = 8;
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 240;
+constexpr int kCompositeWidth = 471;
+constexpr int kCompositeHeight = 495;
+constexpr std::size_t kCompositeBytes = std::size_t(kCompositeWidth) * kCompositeHeight * 3;
+static_assert(kCompositeBytes == 699435, "composite is 471 x 495 BGR");
+
+// A view on one slot's pixel bytes (row-major BGR, no padding); nothing is copied.
+struct FrameRef {
+  int width = 0;
+  int height = 0;
+  const unsigned char* pixels = nullptr;
+  std::size_t length = 0;
+};
+
+// Slot A at index 0 to slot H at index 7.
+using Frames = std::array<FrameRef, kSlotCount>;
+
+// Validated configuration, indexed by slot. Only B, D, E, F and H use their angle.
+struct CompositionSettings {
+  std::array<int, kSlotCount> angle{};
+  std::array<int, kSlotCount> x{};
+  std::array<int, kSlotCount> y{};
+  std::array<bool, kSlotCount> display{};
+};
+
+// The default configuration (every slot on, default angles and positions).
+CompositionSettings defaultCompositionSettings();
+
+// "" when every frame is 320 x 240 with exactly width*height*3 bytes;
+// otherwise one line naming the first bad slot and its size and length.
+std::string checkFrames(const Frames& frames);
+
+// The straightforward composition: the OpenCV warps as named and per-pixel
+// canvas loops, everything made anew on every call. It is the definition the
+// fast composition is checked against.
+class ReferenceComposition {
+ public:
+  // threads: 1 keeps every OpenCV call on the calling thread; 0 lets OpenCV
+  // use its own pool (all cores).
+  explicit ReferenceComposition(int threads = 0);
+
+  // Checks the frames first: on bad input returns false with the message in
+  // *error (when given) and writes nothing. Otherwise writes kCompositeBytes
+  // row-major BGR bytes into out.
+  bool compose(const Frames& frames, const CompositionSettings& settings,
+               unsigned char* out, std::string* error);
+
+ private:
+  int threads_;
+};
+
+// Byte-identical to ReferenceComposition on every input, much faster: sampling
+// maps computed once per angle, slots warped in parallel, only the pixels that
+// reach the composite are computed, no allocation per composite in steady state.
+class FastComposition {
+ public:
+  // threads: number of worker stripes; 0 = all cores.
+  explicit FastComposition(int threads = 0);
+  ~FastComposition();
+  FastComposition(const FastComposition&) = delete;
+  FastComposition& operator=(const FastComposition&) = delete;
+
+  bool compose(const Frames& frames, const CompositionSettings& settings,
+               unsigned char* out, std::string* error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace skyplan
