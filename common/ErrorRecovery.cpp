@@ -1,0 +1,78 @@
+#include "ErrorRecovery.h"
+
+#include <coil/Async.h>
+
+#include <chrono>
+#include <iostream>
+
+namespace skyplan {
+
+bool ActivationGate::enter()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closed)
+        return false;
+    ++m_pending;
+    return true;
+}
+
+bool ActivationGate::sleepUnlessClosed(unsigned milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_closed; });
+    return !m_closed;
+}
+
+void ActivationGate::leave()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_pending;
+    m_changed.notify_all();
+}
+
+void ActivationGate::closeAndWait()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_closed = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_pending == 0; });
+}
+
+void activator::operator()(RTC::RTObject_impl* component)
+{
+    // The gate counted this task when it was started (ErrorRecovery::onReset),
+    // so the component outlives the activate call.
+    if (m_gate->sleepUnlessClosed(ErrorRecovery::activationDelayMs))
+        component->activate(m_ecId);
+    m_gate->leave();
+}
+
+RTC::ReturnCode_t ErrorRecovery::onError(RTC::UniqueId ec_id, std::int32_t resetRequest)
+{
+    if (!m_rules.onError(resetRequest))
+        return RTC::RTC_OK;
+    // Taken before the reset, in case the context runs onReset at once.
+    const std::uint32_t count = m_rules.retryCount();
+    try {
+        RTC::ExecutionContext_var context = m_component.get_context(ec_id);
+        if (!CORBA::is_nil(context)) {
+            RTC::RTObject_var self = m_component.getObjRef();
+            context->reset_component(self.in());
+        }
+    } catch (const CORBA::Exception&) {
+        // A failed reset is not detected: the component stays in the error state.
+    }
+    std::cout << "[MESSEGE]Recovery Reset Retry Count = " << count << std::endl;
+    return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t ErrorRecovery::onReset(RTC::UniqueId ec_id)
+{
+    if (m_rules.onReset() && m_gate.enter()) {
+        auto* task = coil::AsyncInvoker(&m_component, activator(ec_id, m_gate), true);
+        task->invoke();
+    }
+    return RTC::RTC_OK;
+}
+
+} // namespace skyplan

@@ -1,0 +1,81 @@
+// Error recovery of a component: the middleware glue around RecoveryRules.
+//
+// A component holds one ErrorRecovery, declared after its other members, and
+// forwards its error and reset actions to it:
+//
+//   RTC::ReturnCode_t onError(RTC::UniqueId ec_id) override
+//   { return m_recovery.onError(ec_id, m_Reset.GetReset()); }
+//   RTC::ReturnCode_t onReset(RTC::UniqueId ec_id) override
+//   { return m_recovery.onReset(ec_id); }
+//
+// and calls cycleCompleted() at the end of every execute cycle that completes.
+#pragma once
+
+#include "RecoveryRules.h"
+
+#include <rtm/RTObject.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace skyplan {
+
+// Keeps track of pending activation tasks so that none of them reaches a
+// component that is being finalised.
+class ActivationGate {
+public:
+    // Called by a task before it starts; false once the gate is closed.
+    bool enter();
+    // Sleeps for the given time; false when the gate closed meanwhile.
+    bool sleepUnlessClosed(unsigned milliseconds);
+    void leave();
+    // Stops pending tasks before they activate, and waits for running ones.
+    void closeAndWait();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    unsigned m_pending = 0;
+    bool m_closed = false;
+};
+
+// The activation task's function object: after 100 ms it asks the execution
+// context ec_id to activate the component again.
+class activator {
+public:
+    activator(RTC::UniqueId ec_id, ActivationGate& gate) : m_ecId(ec_id), m_gate(&gate) {}
+    void operator()(RTC::RTObject_impl* component);
+
+private:
+    RTC::UniqueId m_ecId;
+    ActivationGate* m_gate;
+};
+
+class ErrorRecovery {
+public:
+    static constexpr unsigned activationDelayMs = 100;
+
+    explicit ErrorRecovery(RTC::RTObject_impl& component) : m_component(component) {}
+    ~ErrorRecovery() { stop(); }
+    ErrorRecovery(const ErrorRecovery&) = delete;
+    ErrorRecovery& operator=(const ErrorRecovery&) = delete;
+
+    // resetRequest is the value of the component's reset servant. Always RTC_OK.
+    RTC::ReturnCode_t onError(RTC::UniqueId ec_id, std::int32_t resetRequest);
+    // Always RTC_OK.
+    RTC::ReturnCode_t onReset(RTC::UniqueId ec_id);
+
+    void cycleCompleted() { m_rules.cycleCompleted(); }
+    std::uint32_t retryCount() const { return m_rules.retryCount(); }
+
+    // Call from onFinalize: no activation task runs after this returns.
+    void stop() { m_gate.closeAndWait(); }
+
+private:
+    RTC::RTObject_impl& m_component;
+    RecoveryRules m_rules;
+    ActivationGate m_gate;
+};
+
+} // namespace skyplan
