@@ -7,10 +7,10 @@
 
 namespace skyplan {
 
-bool desktopFitsLayout(WindowSize desktop);
+bool desktopFitsLayout(WindowSize desktop, WindowSize required);
 
 // Writes the two warning lines to `out` when the desktop is smaller than the
-// layout needs in either direction; nothing otherwise.
-void checkDisplayResolution(WindowSize desktop, std::ostream& out);
+// required size in either direction; nothing otherwise.
+void checkDisplayResolution(WindowSize desktop, WindowSize required, std::ostream& out);
 
 }  // namespace skyplan

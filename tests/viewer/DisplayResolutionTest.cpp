@@ -19,7 +19,7 @@ TEST(CheckDisplayResolution, WarnsWhenEitherSideIsShortOfTheLayout) {
   };
   for (const Case& c : cases) {
     std::ostringstream out;
-    checkDisplayResolution(c.desktop, out);
+    checkDisplayResolution(c.desktop, kRequiredDesktop, out);
     EXPECT_EQ(out.str(), c.warns ? warning : "") << c.desktop.width << "x" << c.desktop.height;
   }
 }
