@@ -1,0 +1,21 @@
+# The SkyplanComposer component: servants, control logic, component, program.
+set(composer_dir ${CMAKE_CURRENT_LIST_DIR})
+
+if(TARGET skyplan_control_idl)
+  # The five control servants.
+  add_library(skyplan_composer_services STATIC ${composer_dir}/SkyplanControlSVC_impl.cpp)
+  target_include_directories(skyplan_composer_services PUBLIC ${composer_dir})
+  target_link_libraries(skyplan_composer_services PUBLIC skyplan_control_idl skyplan_common)
+  skyplan_warnings(skyplan_composer_services)
+endif()
+
+if(TARGET rtm_idl)
+  # The control state machine and the input check, free of the ORB's runtime.
+  add_library(skyplan_composer_logic STATIC ${composer_dir}/ComposerControl.cpp
+                                            ${composer_dir}/InputCheck.cpp)
+  # Only the data-type headers of the runtime are used here, not its library.
+  target_include_directories(skyplan_composer_logic PUBLIC ${composer_dir}
+                                                    ${CMAKE_SOURCE_DIR}/runtime/include)
+  target_link_libraries(skyplan_composer_logic PUBLIC skyplan_common rtm_idl)
+  skyplan_warnings(skyplan_composer_logic)
+endif()
