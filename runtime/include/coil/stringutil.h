@@ -1,0 +1,92 @@
+// Conversion of configuration text to values by stream extraction.
+#pragma once
+
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace coil {
+
+// Converts text to a value of T by stream extraction. The whole text must be
+// consumed (surrounding white space aside); a negative number never converts
+// to an unsigned type. On failure val is left unchanged and false returned.
+template <typename T>
+bool stringTo(T& val, const char* str)
+{
+    if (str == nullptr)
+        return false;
+    std::string text(str);
+    if constexpr (std::is_unsigned_v<T> && !std::is_same_v<T, bool>) {
+        if (text.find('-') != std::string::npos)
+            return false;
+    }
+    std::istringstream in(text);
+    T parsed{};
+    in >> parsed;
+    if (in.fail())
+        return false;
+    in >> std::ws;
+    if (!in.eof())
+        return false;
+    val = parsed;
+    return true;
+}
+
+// Strings take the text as it is.
+template <>
+inline bool stringTo<std::string>(std::string& val, const char* str)
+{
+    if (str == nullptr)
+        return false;
+    val = str;
+    return true;
+}
+
+// Booleans accept 1/0, true/false, yes/no, on/off (any case).
+template <>
+inline bool stringTo<bool>(bool& val, const char* str)
+{
+    if (str == nullptr)
+        return false;
+    std::string text;
+    for (const char* p = str; *p; ++p)
+        if (*p != ' ' && *p != '\t')
+            text += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    if (text == "1" || text == "true" || text == "yes" || text == "on") {
+        val = true;
+        return true;
+    }
+    if (text == "0" || text == "false" || text == "no" || text == "off") {
+        val = false;
+        return true;
+    }
+    return false;
+}
+
+// Comma-separated lists: every element must convert.
+template <typename T>
+bool stringTo(std::vector<T>& val, const char* str)
+{
+    if (str == nullptr)
+        return false;
+    std::vector<T> parsed;
+    std::string text(str);
+    std::size_t begin = 0;
+    while (true) {
+        std::size_t end = text.find(',', begin);
+        std::string item = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        T element{};
+        if (!stringTo(element, item.c_str()))
+            return false;
+        parsed.push_back(element);
+        if (end == std::string::npos)
+            break;
+        begin = end + 1;
+    }
+    val = parsed;
+    return true;
+}
+
+} // namespace coil

@@ -1,0 +1,88 @@
+// Configuration of one component: parameters bound to member variables and
+// named configuration sets ("default" first). Sets may change from any
+// thread; bound variables change only in update(), which the component's
+// execution context calls between cycles.
+#pragma once
+
+#include <coil/Properties.h>
+#include <coil/stringutil.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace RTC {
+
+class ConfigAdmin {
+public:
+    // owner names the component in messages.
+    explicit ConfigAdmin(std::string owner = "");
+
+    void setOwnerName(const std::string& owner);
+
+    // Binds var to the parameter and gives it its current value: the active
+    // set's, else the default text (which also becomes the default set's
+    // value when that set has none). False when the name is bound already.
+    template <typename VarType>
+    bool bindParameter(const char* param_name, VarType& var, const char* def_val,
+                       bool (*trans)(VarType&, const char*) = coil::stringTo)
+    {
+        std::function<bool(const std::string&)> apply = [&var, trans](const std::string& text) {
+            return trans(var, text.c_str());
+        };
+        return bind(param_name, def_val ? def_val : "", std::move(apply));
+    }
+
+    bool isBound(const std::string& param_name) const;
+    std::vector<std::string> boundNames() const;
+
+    // Applies the active set to the bound variables where the text differs
+    // from what was applied last. A text that does not convert keeps the
+    // variable's previous value and is reported once in one line.
+    void update();
+    // True when update() has something to apply.
+    bool isChanged() const;
+
+    // Configuration sets. Values of a set merge into it (setSetValues) or
+    // replace it (addSet); "default" exists always and cannot be removed.
+    std::vector<std::string> setIds() const;
+    bool haveSet(const std::string& set_id) const;
+    coil::Properties getSet(const std::string& set_id) const;
+    bool addSet(const std::string& set_id, const coil::Properties& values);
+    bool setSetValues(const std::string& set_id, const coil::Properties& values);
+    bool removeSet(const std::string& set_id);
+    bool activateSet(const std::string& set_id);
+    std::string activeSetId() const;
+
+    // Loads "conf.<set>.<name>" entries of a component's properties into the
+    // sets (keys beginning with "__", such as widgets, are not parameters).
+    void loadSets(const coil::Properties& component_properties);
+
+private:
+    struct Binding {
+        std::string name;
+        std::string defaultText;
+        std::function<bool(const std::string&)> apply;
+        std::string appliedText;
+    };
+    struct Set {
+        std::string id;
+        coil::Properties values;
+    };
+
+    bool bind(const std::string& name, const std::string& def, std::function<bool(const std::string&)> apply);
+    std::string textFor(const Binding& binding) const;
+    Set* findSet(const std::string& set_id);
+    const Set* findSet(const std::string& set_id) const;
+    void applyText(Binding& binding, const std::string& text);
+
+    mutable std::mutex m_mutex;
+    std::string m_owner;
+    std::vector<Binding> m_bindings;
+    std::vector<Set> m_sets;
+    std::string m_active = "default";
+    bool m_changed = false;
+};
+
+} // namespace RTC

@@ -1,0 +1,47 @@
+// RTC::InPort<T>: a data InPort for any IDL struct type T, bound to the
+// component's record variable.
+#ifndef RTM_INPORT_H
+#define RTM_INPORT_H
+
+#include <rtm/InPortBase.h>
+#include <rtm/DataPortRecord.h>
+
+namespace RTC {
+
+template <class DataType>
+class InPort : public InPortBase
+{
+public:
+  InPort(const char* name, DataType& value)
+    : InPortBase(name, dataTypeName<DataType>().c_str(), &InPort::makeRecord),
+      m_value(value)
+  {
+  }
+
+  // Moves the oldest waiting record into the bound variable. With nothing
+  // waiting the bound variable keeps its contents and the result is false.
+  bool read()
+  {
+    std::unique_ptr<InPortRecord> record = takeOldest();
+    if (!record)
+      return false;
+    takeRecordContents(static_cast<Record&>(*record).value, m_value);
+    recycle(std::move(record));
+    return true;
+  }
+
+private:
+  struct Record : InPortRecord
+  {
+    DataType value;
+    void decode(cdrStream& in) override { value <<= in; }
+  };
+
+  static std::unique_ptr<InPortRecord> makeRecord() { return std::unique_ptr<InPortRecord>(new Record); }
+
+  DataType& m_value;
+};
+
+} // namespace RTC
+
+#endif // RTM_INPORT_H

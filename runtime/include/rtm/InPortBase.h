@@ -1,0 +1,67 @@
+// The type-independent part of an InPort: its port profile, the InPortCdr
+// objects it offers to writers, and the ring buffer records wait in.
+#ifndef RTM_INPORTBASE_H
+#define RTM_INPORTBASE_H
+
+#include <rtm/PortBase.h>
+
+#include "DataPort.hh"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <rtm/DataPortRecord.h>
+
+namespace RTC {
+
+namespace dataport {
+class RecordBuffer;
+}
+
+class InPortBase : public PortBase
+{
+public:
+  // The middleware's default buffer: eight records, the oldest overwritten
+  // when full.
+  static const std::size_t kBufferLength = 8;
+
+  InPortBase(const char* name, const char* data_type, RecordFactory factory);
+  ~InPortBase() override;
+
+  // True while an unread record is waiting.
+  bool isNew();
+  // The number of records waiting.
+  std::size_t waiting() const;
+
+  const std::string& dataType() const { return m_dataType; }
+
+  // Takes one record of the port's type in plain CDR, as a connected writer
+  // would; for hosts that move records without an ORB connection.
+  OpenRTM::PortStatus putCdr(const unsigned char* data, std::size_t size,
+                             bool little_endian = true);
+
+protected:
+  std::unique_ptr<InPortRecord> takeOldest();
+  void recycle(std::unique_ptr<InPortRecord> record);
+
+  ReturnCode_t publishInterfaces(ConnectorProfile& connector_profile) override;
+  ReturnCode_t subscribeInterfaces(const ConnectorProfile& connector_profile) override;
+  void unsubscribeInterfaces(const ConnectorProfile& connector_profile) override;
+
+private:
+  void releaseConnection(const std::string& connector_id);
+
+  const std::string m_dataType;
+  std::shared_ptr<dataport::RecordBuffer> m_buffer;
+  std::mutex m_connectionsMutex;
+  PortableServer::POA_var m_poa;  // where the InPortCdr objects live
+  // One InPortCdr object per connection, by connector id.
+  std::map<std::string, PortableServer::ObjectId_var> m_connections;
+};
+
+} // namespace RTC
+
+#endif // RTM_INPORTBASE_H

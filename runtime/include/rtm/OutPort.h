@@ -1,0 +1,37 @@
+// RTC::OutPort<T>: a data OutPort for any IDL struct type T, bound to the
+// component's record variable.
+#ifndef RTM_OUTPORT_H
+#define RTM_OUTPORT_H
+
+#include <rtm/DataPortRecord.h>
+#include <rtm/OutPortBase.h>
+
+namespace RTC {
+
+template <class DataType>
+class OutPort : public OutPortBase
+{
+public:
+  OutPort(const char* name, DataType& value)
+    : OutPortBase(name, dataTypeName<DataType>().c_str()), m_value(value)
+  {
+  }
+
+  // Sends the bound record to every connected InPort.
+  bool write() { return deliver(&m_value, &OutPort::marshal); }
+
+  // Sends `value` instead of the bound record.
+  bool write(const DataType& value) { return deliver(&value, &OutPort::marshal); }
+
+private:
+  static void marshal(const void* record, cdrStream& out)
+  {
+    *static_cast<const DataType*>(record) >>= out;
+  }
+
+  DataType& m_value;
+};
+
+} // namespace RTC
+
+#endif // RTM_OUTPORT_H

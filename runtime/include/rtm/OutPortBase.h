@@ -1,0 +1,66 @@
+// The type-independent part of an OutPort: its port profile, the InPorts it
+// is connected to, and the delivery of one marshalled record to all of them.
+#ifndef RTM_OUTPORTBASE_H
+#define RTM_OUTPORTBASE_H
+
+#include <rtm/PortBase.h>
+
+#include "DataPort.hh"
+
+#include <omniORB4/CORBA.h>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace RTC {
+
+class OutPortBase : public PortBase
+{
+public:
+  // How long one put may take before its reader counts as gone.
+  static const unsigned long kPutTimeoutMs = 2000;
+
+  OutPortBase(const char* name, const char* data_type);
+  ~OutPortBase() override;
+
+  const std::string& dataType() const { return m_dataType; }
+  std::size_t connectionCount() const;
+
+protected:
+  using Marshaller = void (*)(const void* record, cdrStream& out);
+
+  // Marshals the record once per byte order in use and puts it to every
+  // connected InPort. A reader that does not answer is reported once and
+  // dropped. False when any connected InPort did not take the record.
+  bool deliver(const void* record, Marshaller marshal);
+
+  ReturnCode_t publishInterfaces(ConnectorProfile& connector_profile) override;
+  ReturnCode_t subscribeInterfaces(const ConnectorProfile& connector_profile) override;
+  void unsubscribeInterfaces(const ConnectorProfile& connector_profile) override;
+
+private:
+  struct Connection
+  {
+    std::string id;
+    OpenRTM::InPortCdr_var inport;
+    bool littleEndian;
+  };
+
+  void dropConnection(const std::string& connector_id, const char* reason);
+
+  const std::string m_dataType;
+  mutable std::mutex m_connectionsMutex;
+  std::vector<std::shared_ptr<Connection>> m_connections;
+
+  std::mutex m_writeMutex;
+  // Reused from write to write, so a record's buffer is allocated once.
+  std::unique_ptr<cdrMemoryStream> m_littleEndianRecord;
+  std::unique_ptr<cdrMemoryStream> m_bigEndianRecord;
+};
+
+} // namespace RTC
+
+#endif // RTM_OUTPORTBASE_H
