@@ -2,8 +2,7 @@
 // Servants of the capture component's control services. Each holds one value
 // written whole by ORB threads and read whole by the execution context.
 
-#include <atomic>
-
+#include "ControlValue.h"
 #include "NM33Control.hh"
 
 class NM33ChangeModeSVC_impl
@@ -17,7 +16,7 @@ public:
   virtual CORBA::Long GetNM33ChangeMode();
 
 private:
-  std::atomic<CORBA::Long> m_value;
+  skyplan::ControlValue m_value;
 };
 
 class NM33CaptureModeSVC_impl
@@ -31,7 +30,7 @@ public:
   virtual CORBA::Long GetNM33CaptureMode();
 
 private:
-  std::atomic<CORBA::Long> m_value;
+  skyplan::ControlValue m_value;
 };
 
 class NM33CaptureTriggerSVC_impl
@@ -45,7 +44,7 @@ public:
   virtual CORBA::Long GetNM33CaptureTrigger();
 
 private:
-  std::atomic<CORBA::Long> m_value;
+  skyplan::ControlValue m_value;
 };
 
 class NM33CameraResetSVC_impl
@@ -59,5 +58,5 @@ public:
   virtual CORBA::Long GetNM33CaptureReset();
 
 private:
-  std::atomic<CORBA::Long> m_value;
+  skyplan::ControlValue m_value;
 };

@@ -1,0 +1,220 @@
+#include "CaptureRig.h"
+
+#include "FrameCopy.h"
+#include "SnapshotFiles.h"
+
+namespace skyplan {
+
+CaptureRig::CaptureRig(CaptureHardware& hardware, const std::array<const std::string*, 8>& serials,
+                       RTC::MultiCameraImages& record, std::ostream& console, LocalTimeClock clock)
+  : m_hardware(hardware), m_serials(serials), m_record(record), m_console(console),
+    m_snapshot(std::move(clock))
+{
+}
+
+void CaptureRig::createSskControl(std::function<void()> retryPause)
+{
+  m_hardware.ssk = std::make_unique<SskControl>(m_hardware.sdk, m_console, std::move(retryPause));
+}
+
+void CaptureRig::destroySskControl() { m_hardware.ssk.reset(); }
+
+void CaptureRig::printOutOfRange()
+{
+  m_console << "[ERROR MESSEGE]Camera No Connect Or Connection Out Of Range!!" << std::endl;
+}
+
+bool CaptureRig::connectCameras()
+{
+  std::string error;
+  if (!m_hardware.sdk.load(m_settings.sdk, &error)) {
+    m_console << "[ERROR MESSEGE]Camera SDK Load Error = " << error << std::endl;
+    return false;
+  }
+  SskControl& ssk = *m_hardware.ssk;
+  switch (ssk.open()) {
+  case 0: break;
+  case 2: m_console << "[ERROR MESSEGE]Camera No Connect!!" << std::endl; return false;
+  default: m_console << "[ERROR MESSEGE]Camera Connect Error!!" << std::endl; return false;
+  }
+  // Stored even when out of range, so that releaseCameras refuses a bad count.
+  m_cameraNum = static_cast<std::uint32_t>(ssk.getCameraNumber());
+  if (m_cameraNum - 1 > 7) {
+    printOutOfRange();
+    return false;
+  }
+  m_console << "[MESSEGE]Camera Connect Success!!" << std::endl;
+  m_console << "[MESSEGE]Camera Connect Num = " << m_cameraNum << std::endl;
+  return openCameras();
+}
+
+bool CaptureRig::openCameras()
+{
+  if (m_cameraNum > 8)
+    return false;
+  const RigDescription* rig = m_hardware.sdk.rig();
+  for (std::uint32_t i = 0; i < m_cameraNum; ++i) {
+    CameraFaults faults;
+    if (rig && i < rig->cameras.size()) {
+      faults.openFails = rig->cameras[i].deviceFails;
+      faults.emptyReads = rig->cameras[i].emptyFrameReads;
+    }
+    CameraSourceSpec spec;
+    std::string error;
+    const std::string source = cameraSourceText(m_settings, rig, i);
+    CameraSource& device = m_hardware.devices[i];
+    const bool opened = parseCameraSource(source, spec, &error) &&
+                        device.open(spec, m_settings.loop, faults, &error);
+    if (!opened) {
+      if (!error.empty())
+        m_console << "[ERROR MESSEGE]Camera Source Error = " << i << ": " << error << std::endl;
+      m_console << "[ERROR MESSEGE]Camera Open Error = " << i << std::endl;
+      return false;
+    }
+    device.set(3, 320.0);
+    device.set(4, 240.0);
+  }
+  return true;
+}
+
+void CaptureRig::sizeRecord()
+{
+  m_record.images.length(8);
+  for (CORBA::ULong k = 0; k < 8; ++k) {
+    m_record.images[k].width = 0;
+    m_record.images[k].height = 0;
+  }
+}
+
+bool CaptureRig::releaseCameras()
+{
+  if (m_cameraNum > 8)
+    return false;
+  for (std::uint32_t i = 0; i < m_cameraNum; ++i)
+    m_hardware.devices[i].release();
+  return true;
+}
+
+void CaptureRig::closeSdk()
+{
+  if (m_hardware.ssk)
+    m_hardware.ssk->close();
+}
+
+void CaptureRig::forgetRequests()
+{
+  m_control = ControlMemory{};
+  m_cameraNum = 0;
+  m_snapshot.clear();
+}
+
+SlotSerials CaptureRig::currentSerials() const
+{
+  SlotSerials serials;
+  for (std::size_t k = 0; k < serials.size(); ++k)
+    serials[k] = *m_serials[k];
+  return serials;
+}
+
+bool CaptureRig::identifySlot(std::uint32_t camera, int& slot)
+{
+  const SlotSerials serials = currentSerials();
+  if (camera > 7) {
+    printOutOfRange();
+    return false;
+  }
+  if (!m_hardware.ssk)
+    return false;
+  const auto id = m_hardware.ssk->getCameraId(static_cast<int>(camera) + 1);
+  if (!id) {
+    m_console << "[ERROR MESSEGE]Serial No Get Error!!" << std::endl;
+    return false;
+  }
+  const int found = slotForSerial(serials, *id);
+  if (found < 0) {
+    m_console << "[ERROR MESSEGE]Support Outside Camera Connect!!" << std::endl;
+    return false;
+  }
+  slot = found;
+  return true;
+}
+
+bool CaptureRig::applyChangeMode()
+{
+  if (!m_hardware.ssk || m_cameraNum > 8)
+    return false;
+  for (std::uint32_t n = 1; n <= m_cameraNum; ++n)
+    if (m_hardware.ssk->setChangeMode(static_cast<int>(n), m_control.changeMode) != 0)
+      return false;
+  return true;
+}
+
+bool CaptureRig::readControlRequests(const ControlRequests& requests, CaptureAction& action)
+{
+  return skyplan::readControlRequests(m_control, requests, [this] { return applyChangeMode(); },
+                                      action);
+}
+
+bool CaptureRig::captureAll(CaptureAction action)
+{
+  if (action == CaptureAction::Snapshot)
+    stampSnapshot();
+  for (CORBA::ULong k = 0; k < m_record.images.length(); ++k) {
+    m_record.images[k].width = 0;
+    m_record.images[k].height = 0;
+  }
+  for (std::uint32_t i = 0; i < m_cameraNum; ++i)
+    if (!captureCamera(i, action))
+      return false;
+  return true;
+}
+
+bool CaptureRig::captureCamera(std::uint32_t camera, CaptureAction action)
+{
+  if (camera > 7) {
+    printOutOfRange();
+    return false;
+  }
+  cv::Mat frame;
+  m_hardware.devices[camera].read(frame);
+  int slot = 0;
+  if (!identifySlot(camera, slot))
+    return false;
+  if (frame.cols < 1 || frame.rows < 1) {
+    m_console << "[ERROR MESSEGE]Camera Capture Damage!! = [" << slot << "], [" << frame.cols
+              << "], [" << frame.rows << "]" << std::endl;
+    return false;
+  }
+  if (m_record.images.length() != 8)
+    sizeRecord();
+  if (!copyFrameToImage(frame, m_record.images[static_cast<CORBA::ULong>(slot)])) {
+    m_console << "[ERROR MESSEGE]Camera Frame Format Error = [" << slot << "], ["
+              << frame.channels() << "]" << std::endl;
+    return false;
+  }
+  if (action == CaptureAction::Snapshot)
+    return saveSnapshot(static_cast<std::uint32_t>(slot));
+  return true;
+}
+
+bool CaptureRig::saveSnapshot(std::uint32_t slot)
+{
+  if (slot > 7) {
+    printOutOfRange();
+    return false;
+  }
+  if (!ensureFolder(captureSnapshotFolder)) {
+    m_console << "[ERROR MESSEGE]Camera Capture Folder Create Error!!" << std::endl;
+    return false;
+  }
+  const RTC::CameraImage& image = m_record.images[slot];
+  const std::string fileName = captureSnapshotFileName(static_cast<int>(slot), m_snapshot);
+  if (!writeBgrJpeg(fileName, image.width, image.height, image.pixels.get_buffer(),
+                    image.pixels.length())) {
+    m_console << "[ERROR MESSEGE]Camera Capture File Create Error!!" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace skyplan

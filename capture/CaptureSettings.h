@@ -1,0 +1,31 @@
+#pragma once
+// The capture program's process settings, read from the manager's
+// configuration (rtc.conf, -f FILE, -o key:value). Documented in README.md.
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "camerasdk/CameraSdk.h"
+#include "camerasdk/RigDescription.h"
+
+namespace skyplan {
+
+struct CaptureSettings
+{
+  SdkSettings sdk;
+  std::array<std::string, 8> sources;  // camera.source.<index>; empty: not set
+  bool loop = false;                   // camera.source.loop
+};
+
+// lookup gives the configured text of a key, empty when it is not set.
+CaptureSettings readCaptureSettings(const std::function<std::string(const std::string&)>& lookup);
+
+// "yes", "true", "on" and "1" in any letter case.
+bool settingIsTrue(const std::string& text);
+
+// The source of camera index i: its camera.source.<i> setting, else the rig
+// file's source for that camera, else device index i.
+std::string cameraSourceText(const CaptureSettings& settings, const RigDescription* rig, unsigned index);
+
+}  // namespace skyplan
