@@ -1,0 +1,31 @@
+// The InPortCdr object one connection's writer puts records to. Each
+// connection has its own, carrying the byte order negotiated for it.
+#ifndef RTM_DATAPORT_CDRINPORTSERVANT_H
+#define RTM_DATAPORT_CDRINPORTSERVANT_H
+
+#include "ConnectorPolicy.h"
+#include "RecordBuffer.h"
+
+#include "DataPort.hh"
+
+#include <memory>
+
+namespace RTC {
+namespace dataport {
+
+class CdrInPortServant : public virtual POA_OpenRTM::InPortCdr
+{
+public:
+  CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order);
+
+  OpenRTM::PortStatus put(const OpenRTM::CdrData& data) override;
+
+private:
+  std::shared_ptr<RecordBuffer> m_buffer;
+  ByteOrder m_order;
+};
+
+} // namespace dataport
+} // namespace RTC
+
+#endif // RTM_DATAPORT_CDRINPORTSERVANT_H

@@ -1,0 +1,96 @@
+#include "ConnectorPolicy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace RTC {
+namespace dataport {
+
+namespace {
+
+std::string trimmedLower(const std::string& text)
+{
+  std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos)
+    return std::string();
+  std::size_t end = text.find_last_not_of(" \t");
+  std::string word = text.substr(begin, end - begin + 1);
+  std::transform(word.begin(), word.end(), word.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return word;
+}
+
+std::string lookup(const PropertyMap& properties, const std::string& key)
+{
+  auto found = properties.find(key);
+  return found == properties.end() ? std::string() : found->second;
+}
+
+} // namespace
+
+std::string normalizeDataType(const std::string& type_name)
+{
+  std::string name = type_name;
+  std::size_t begin = name.find_first_not_of(" \t");
+  std::size_t end = name.find_last_not_of(" \t");
+  name = begin == std::string::npos ? std::string() : name.substr(begin, end - begin + 1);
+  if (name.compare(0, 4, "IDL:") == 0) {
+    name.erase(0, 4);
+    std::size_t version = name.rfind(':');
+    if (version != std::string::npos)
+      name.erase(version);
+  }
+  return name;
+}
+
+bool sameDataType(const std::string& a, const std::string& b)
+{
+  return normalizeDataType(a) == normalizeDataType(b);
+}
+
+std::string connectionRefusal(const PropertyMap& properties, const std::string& own_type)
+{
+  std::string interface_type = trimmedLower(lookup(properties, "dataport.interface_type"));
+  if (!interface_type.empty() && interface_type != "corba_cdr")
+    return "interface type \"" + interface_type + "\" is not supported (only corba_cdr)";
+
+  std::string dataflow_type = trimmedLower(lookup(properties, "dataport.dataflow_type"));
+  if (!dataflow_type.empty() && dataflow_type != "push")
+    return "dataflow type \"" + dataflow_type + "\" is not supported (only push)";
+
+  std::string data_type = lookup(properties, "dataport.data_type");
+  if (!data_type.empty() && !sameDataType(data_type, own_type))
+    return "data type " + data_type + " does not match the port's " + own_type;
+
+  ByteOrder order;
+  std::string endian = lookup(properties, "dataport.serializer.cdr.endian");
+  if (!chooseByteOrder(endian, order))
+    return "byte order \"" + endian + "\" is neither little nor big";
+  return std::string();
+}
+
+bool chooseByteOrder(const std::string& offer, ByteOrder& order)
+{
+  if (trimmedLower(offer).empty()) {
+    order = ByteOrder::Little;
+    return true;
+  }
+  std::istringstream entries(offer);
+  std::string entry;
+  while (std::getline(entries, entry, ',')) {
+    std::string word = trimmedLower(entry);
+    if (word == "little") {
+      order = ByteOrder::Little;
+      return true;
+    }
+    if (word == "big") {
+      order = ByteOrder::Big;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace dataport
+} // namespace RTC

@@ -1,0 +1,85 @@
+#include "RecordBuffer.h"
+
+#include <omniORB4/CORBA.h>
+
+#include <iostream>
+
+namespace RTC {
+namespace dataport {
+
+RecordBuffer::RecordBuffer(const std::string& port_name, RecordFactory factory,
+                           std::size_t length)
+  : m_portName(port_name), m_factory(factory), m_ring(length)
+{
+}
+
+OpenRTM::PortStatus RecordBuffer::receive(const unsigned char* data, std::size_t size,
+                                          ByteOrder order)
+{
+  std::unique_ptr<InPortRecord> record = spareRecord();
+  try {
+    // Read-only stream over the received bytes: the record is decoded once,
+    // straight from the request buffer into the pooled record.
+    cdrMemoryStream in(const_cast<unsigned char*>(data), size);
+    in.setByteSwapFlag(order == ByteOrder::Little);
+    record->decode(in);
+  }
+  catch (const CORBA::SystemException& e) {
+    std::cerr << "InPort " << m_portName << ": refused a record of " << size
+              << " bytes that does not decode (" << e._name() << ")" << std::endl;
+    recycle(std::move(record));
+    return OpenRTM::PORT_ERROR;
+  }
+
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::optional<std::unique_ptr<InPortRecord>> overwritten = m_ring.push(std::move(record));
+  if (overwritten && *overwritten)
+    m_spares.push_back(std::move(*overwritten));
+  return OpenRTM::PORT_OK;
+}
+
+bool RecordBuffer::isNew() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return !m_ring.empty();
+}
+
+std::size_t RecordBuffer::waiting() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_ring.size();
+}
+
+std::unique_ptr<InPortRecord> RecordBuffer::takeOldest()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::optional<std::unique_ptr<InPortRecord>> oldest = m_ring.pop();
+  return oldest ? std::move(*oldest) : nullptr;
+}
+
+void RecordBuffer::recycle(std::unique_ptr<InPortRecord> record)
+{
+  if (!record)
+    return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  // The pool never needs more objects than the ring holds plus the ones
+  // being decoded or read; extra ones are released.
+  if (m_spares.size() < m_ring.length())
+    m_spares.push_back(std::move(record));
+}
+
+std::unique_ptr<InPortRecord> RecordBuffer::spareRecord()
+{
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_spares.empty()) {
+      std::unique_ptr<InPortRecord> record = std::move(m_spares.back());
+      m_spares.pop_back();
+      return record;
+    }
+  }
+  return m_factory();
+}
+
+} // namespace dataport
+} // namespace RTC

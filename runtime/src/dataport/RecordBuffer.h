@@ -1,0 +1,54 @@
+// The receive side of an InPort: decodes each record that arrives into a
+// pooled record object and queues it in the port's ring. Shared between the
+// port and its InPortCdr objects, so a late call never touches a gone port.
+#ifndef RTM_DATAPORT_RECORDBUFFER_H
+#define RTM_DATAPORT_RECORDBUFFER_H
+
+#include <rtm/DataPortRecord.h>
+
+#include "DataPort.hh"
+
+#include "ConnectorPolicy.h"
+#include "RingBuffer.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace RTC {
+namespace dataport {
+
+class RecordBuffer
+{
+public:
+  RecordBuffer(const std::string& port_name, RecordFactory factory,
+               std::size_t length);
+
+  // Decodes a record's plain CDR; a record that does not decode is refused
+  // with PORT_ERROR and leaves the queue as it was.
+  OpenRTM::PortStatus receive(const unsigned char* data, std::size_t size, ByteOrder order);
+
+  bool isNew() const;
+  std::size_t waiting() const;
+
+  // The oldest waiting record, or null when none is waiting.
+  std::unique_ptr<InPortRecord> takeOldest();
+  // Returns a record object to the pool so its storage serves a later record.
+  void recycle(std::unique_ptr<InPortRecord> record);
+
+private:
+  std::unique_ptr<InPortRecord> spareRecord();
+
+  const std::string m_portName;
+  const RecordFactory m_factory;
+  mutable std::mutex m_mutex;
+  RingBuffer<std::unique_ptr<InPortRecord>> m_ring;
+  std::vector<std::unique_ptr<InPortRecord>> m_spares;
+};
+
+} // namespace dataport
+} // namespace RTC
+
+#endif // RTM_DATAPORT_RECORDBUFFER_H

@@ -1,0 +1,212 @@
+#include "RecordBuffer.h"
+
+#include <rtm/DataPortRecord.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace RTC::dataport;
+
+namespace {
+
+// Strings in CDR streams go through the ORB's code set converters, so the
+// ORB exists (it never serves anything here).
+class OrbEnvironment : public ::testing::Environment
+{
+public:
+  void SetUp() override
+  {
+    int argc = 0;
+    orb = CORBA::ORB_init(argc, nullptr);
+  }
+  void TearDown() override { orb->destroy(); }
+  CORBA::ORB_var orb;
+};
+const ::testing::Environment* const orb_environment =
+    ::testing::AddGlobalTestEnvironment(new OrbEnvironment);
+
+template <class T>
+struct TypedRecord : RTC::InPortRecord
+{
+  T value;
+  void decode(cdrStream& in) override { value <<= in; }
+};
+
+template <class T>
+std::unique_ptr<RTC::InPortRecord> makeRecord()
+{
+  return std::unique_ptr<RTC::InPortRecord>(new TypedRecord<T>);
+}
+
+template <class T>
+std::vector<unsigned char> cdrOf(const T& value, ByteOrder order)
+{
+  cdrMemoryStream out(0, true);
+  out.setByteSwapFlag(order == ByteOrder::Little);
+  value >>= out;
+  const unsigned char* begin = static_cast<const unsigned char*>(out.bufPtr());
+  return std::vector<unsigned char>(begin, begin + out.bufSize());
+}
+
+template <class T>
+T take(RecordBuffer& buffer)
+{
+  std::unique_ptr<RTC::InPortRecord> record = buffer.takeOldest();
+  EXPECT_TRUE(record);
+  return record ? static_cast<TypedRecord<T>&>(*record).value : T();
+}
+
+RTC::CameraImage image(unsigned short width, unsigned short height, unsigned char seed)
+{
+  RTC::CameraImage img;
+  img.tm.sec = 1700000000u + seed;
+  img.tm.nsec = 999999999u;
+  img.width = width;
+  img.height = height;
+  img.bpp = 24;
+  img.format = "bgr";
+  img.fDiv = 0.25;
+  img.pixels.length(width * height * 3u);
+  for (CORBA::ULong i = 0; i < img.pixels.length(); ++i)
+    img.pixels[i] = static_cast<CORBA::Octet>(i * 31u + seed);
+  return img;
+}
+
+void expectSameImage(const RTC::CameraImage& a, const RTC::CameraImage& b)
+{
+  EXPECT_EQ(a.tm.sec, b.tm.sec);
+  EXPECT_EQ(a.tm.nsec, b.tm.nsec);
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.bpp, b.bpp);
+  EXPECT_STREQ(a.format, b.format);
+  EXPECT_EQ(a.fDiv, b.fDiv);
+  ASSERT_EQ(a.pixels.length(), b.pixels.length());
+  EXPECT_EQ(0, memcmp(a.pixels.get_buffer(), b.pixels.get_buffer(), a.pixels.length()));
+}
+
+RTC::TimedLong timedLong(CORBA::Long data)
+{
+  RTC::TimedLong value;
+  value.tm.sec = 0;
+  value.tm.nsec = 0;
+  value.data = data;
+  return value;
+}
+
+} // namespace
+
+TEST(RecordBuffer, DecodesRecordsOfEitherByteOrderBitExact)
+{
+  for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+    RTC::MultiCameraImages sent;
+    sent.tm.sec = 12;
+    sent.tm.nsec = 34;
+    sent.images.length(8);
+    for (CORBA::ULong slot = 0; slot < 8; ++slot)
+      sent.images[slot] = slot == 3 ? image(0, 0, 0) : image(5 + slot, 3, slot);
+
+    RecordBuffer buffer("in", &makeRecord<RTC::MultiCameraImages>, 8);
+    std::vector<unsigned char> bytes = cdrOf(sent, order);
+    ASSERT_EQ(OpenRTM::PORT_OK, buffer.receive(bytes.data(), bytes.size(), order));
+    EXPECT_TRUE(buffer.isNew());
+
+    RTC::MultiCameraImages got = take<RTC::MultiCameraImages>(buffer);
+    EXPECT_FALSE(buffer.isNew());
+    EXPECT_EQ(12u, got.tm.sec);
+    ASSERT_EQ(8u, got.images.length());
+    for (CORBA::ULong slot = 0; slot < 8; ++slot)
+      expectSameImage(sent.images[slot], got.images[slot]);
+  }
+}
+
+TEST(RecordBuffer, FullBufferOverwritesTheOldestAndEmptyGivesNothing)
+{
+  RecordBuffer buffer("in", &makeRecord<RTC::TimedLong>, 8);
+  EXPECT_EQ(nullptr, buffer.takeOldest());
+  for (CORBA::Long i = 0; i < 11; ++i) {
+    std::vector<unsigned char> bytes = cdrOf(timedLong(i), ByteOrder::Little);
+    ASSERT_EQ(OpenRTM::PORT_OK, buffer.receive(bytes.data(), bytes.size(), ByteOrder::Little));
+  }
+  EXPECT_EQ(8u, buffer.waiting());
+  for (CORBA::Long expected = 3; expected < 11; ++expected) {
+    std::unique_ptr<RTC::InPortRecord> record = buffer.takeOldest();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(expected, static_cast<TypedRecord<RTC::TimedLong>&>(*record).value.data);
+    buffer.recycle(std::move(record));
+  }
+  EXPECT_FALSE(buffer.isNew());
+  EXPECT_EQ(nullptr, buffer.takeOldest());
+}
+
+TEST(RecordBuffer, RefusesBytesThatDoNotDecodeAndKeepsWhatWaits)
+{
+  RTC::CameraImage good = image(4, 2, 9);
+  std::vector<unsigned char> bytes = cdrOf(good, ByteOrder::Little);
+  std::vector<unsigned char> huge_length = bytes;
+  // The pixel count sits in the last four bytes before the pixels.
+  std::size_t count_at = bytes.size() - good.pixels.length() - 4;
+  huge_length[count_at + 3] = 0x7f;
+
+  struct Case
+  {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    ByteOrder order;
+  };
+  const Case cases[] = {
+      {"nothing", {}, ByteOrder::Little},
+      {"cut in the pixels", std::vector<unsigned char>(bytes.begin(), bytes.end() - 5),
+       ByteOrder::Little},
+      {"cut in the header", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 10),
+       ByteOrder::Little},
+      {"pixel count past the end", huge_length, ByteOrder::Little},
+      {"read in the other byte order", bytes, ByteOrder::Big},
+  };
+
+  RecordBuffer buffer("in", &makeRecord<RTC::CameraImage>, 8);
+  ASSERT_EQ(OpenRTM::PORT_OK, buffer.receive(bytes.data(), bytes.size(), ByteOrder::Little));
+  for (const Case& c : cases)
+    EXPECT_EQ(OpenRTM::PORT_ERROR, buffer.receive(c.bytes.data(), c.bytes.size(), c.order))
+        << c.what;
+  EXPECT_EQ(1u, buffer.waiting());
+  expectSameImage(good, take<RTC::CameraImage>(buffer));
+}
+
+TEST(RecordContents, ImagesMoveTheirPixelStorageInsteadOfCopying)
+{
+  RTC::CameraImage from = image(6, 4, 1);
+  RTC::CameraImage expected = from;
+  const CORBA::Octet* storage = from.pixels.get_buffer();
+  RTC::CameraImage to = image(2, 2, 7);
+  RTC::takeRecordContents(from, to);
+  expectSameImage(expected, to);
+  EXPECT_EQ(storage, to.pixels.get_buffer());
+
+  RTC::MultiCameraImages many_from;
+  many_from.images.length(2);
+  many_from.images[1] = image(3, 3, 2);
+  const CORBA::Octet* slot_storage = many_from.images[1].pixels.get_buffer();
+  RTC::MultiCameraImages many_to;
+  RTC::takeRecordContents(many_from, many_to);
+  ASSERT_EQ(2u, many_to.images.length());
+  EXPECT_EQ(slot_storage, many_to.images[1].pixels.get_buffer());
+
+  // Storage the sequence does not own is copied, never taken.
+  CORBA::Octet outside[3] = {1, 2, 3};
+  RTC::CameraImage borrowed = image(0, 0, 0);
+  borrowed.pixels.replace(3, 3, outside, false);
+  RTC::CameraImage owner;
+  RTC::takeRecordContents(borrowed, owner);
+  ASSERT_EQ(3u, owner.pixels.length());
+  EXPECT_NE(outside, owner.pixels.get_buffer());
+  EXPECT_EQ(3, owner.pixels[2]);
+}
+
+TEST(RecordContents, TypeNamesAreTheRepositoryIds)
+{
+  EXPECT_EQ("IDL:RTC/CameraImage:1.0", RTC::dataTypeName<RTC::CameraImage>());
+  EXPECT_EQ("IDL:RTC/MultiCameraImages:1.0", RTC::dataTypeName<RTC::MultiCameraImages>());
+  EXPECT_EQ("IDL:RTC/TimedLong:1.0", RTC::dataTypeName<RTC::TimedLong>());
+}
