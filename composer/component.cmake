@@ -19,3 +19,21 @@ if(TARGET rtm_idl)
   target_link_libraries(skyplan_composer_logic PUBLIC skyplan_common rtm_idl)
   skyplan_warnings(skyplan_composer_logic)
 endif()
+
+# The component's profile table, alone so that tests can read it.
+add_library(skyplan_composer_profile STATIC ${composer_dir}/SkyplanComposerProfile.cpp)
+target_include_directories(skyplan_composer_profile PUBLIC ${composer_dir})
+skyplan_warnings(skyplan_composer_profile)
+
+if(TARGET rtm AND TARGET skyplan_composition AND TARGET skyplan_composer_services)
+  add_library(skyplan_composer_component STATIC ${composer_dir}/SkyplanComposer.cpp)
+  target_include_directories(skyplan_composer_component PUBLIC ${composer_dir})
+  target_link_libraries(skyplan_composer_component PUBLIC
+    skyplan_composer_logic skyplan_composer_services skyplan_composer_profile
+    skyplan_composition skyplan_recovery skyplan_fps skyplan_snapshot rtm)
+  skyplan_warnings(skyplan_composer_component)
+
+  skyplan_component_program(SkyplanComposerComp
+    SOURCES ${composer_dir}/SkyplanComposerComp.cpp
+    LIBS skyplan_composer_component)
+endif()

@@ -1,0 +1,211 @@
+#include "SkyplanComposer.h"
+
+#include "FpsMeter.h"
+#include "InputCheck.h"
+#include "SnapshotFiles.h"
+#include "composition/ComposerParameters.h"
+
+#include <iostream>
+
+// The integer parameters in binding order (the order of kComposerParameters).
+int SkyplanComposer::*const SkyplanComposer::integerMembers[] = {
+    &SkyplanComposer::m_Angle_B,   &SkyplanComposer::m_Angle_D,   &SkyplanComposer::m_Angle_E,
+    &SkyplanComposer::m_Angle_F,   &SkyplanComposer::m_Angle_H,   &SkyplanComposer::m_Coord_X_A,
+    &SkyplanComposer::m_Coord_Y_A, &SkyplanComposer::m_Coord_X_B, &SkyplanComposer::m_Coord_Y_B,
+    &SkyplanComposer::m_Coord_X_C, &SkyplanComposer::m_Coord_Y_C, &SkyplanComposer::m_Coord_X_D,
+    &SkyplanComposer::m_Coord_Y_D, &SkyplanComposer::m_Coord_X_E, &SkyplanComposer::m_Coord_Y_E,
+    &SkyplanComposer::m_Coord_X_F, &SkyplanComposer::m_Coord_Y_F, &SkyplanComposer::m_Coord_X_G,
+    &SkyplanComposer::m_Coord_Y_G, &SkyplanComposer::m_Coord_X_H, &SkyplanComposer::m_Coord_Y_H,
+};
+
+// The display switches of slots A to H.
+std::string SkyplanComposer::*const SkyplanComposer::displayMembers[] = {
+    &SkyplanComposer::m_Display_A, &SkyplanComposer::m_Display_B, &SkyplanComposer::m_Display_C,
+    &SkyplanComposer::m_Display_D, &SkyplanComposer::m_Display_E, &SkyplanComposer::m_Display_F,
+    &SkyplanComposer::m_Display_G, &SkyplanComposer::m_Display_H,
+};
+
+SkyplanComposer::SkyplanComposer(RTC::Manager* manager)
+    : RTC::DataFlowComponentBase(manager),
+      m_MultiCaptureDataInIn("MultiCaptureDataIn", m_MultiCaptureDataIn),
+      m_SkyplanDataOutOut("SkyplanDataOut", m_SkyplanDataOut),
+      m_SkyplanControlServPort("SkyplanControlServ"),
+      m_SkyplanSystemContServPort("SkyplanSystemContServ"),
+      m_recovery(*this)
+{
+}
+
+SkyplanComposer::~SkyplanComposer() = default;
+
+RTC::ReturnCode_t SkyplanComposer::onInitialize()
+{
+    addInPort("MultiCaptureDataIn", m_MultiCaptureDataInIn);
+    addOutPort("SkyplanDataOut", m_SkyplanDataOutOut);
+
+    m_SkyplanControlServPort.registerProvider(
+        "SkyplanComposeMode", "SkyplanControlServ::SkyplanComposeMode", m_SkyplanComposeMode);
+    m_SkyplanControlServPort.registerProvider(
+        "SkyplanCaptureMode", "SkyplanControlServ::SkyplanCaptureMode", m_SkyplanCaptureMode);
+    m_SkyplanControlServPort.registerProvider("SkyplanCaptureTrigger",
+                                              "SkyplanControlServ::SkyplanCaptureTrigger",
+                                              m_SkyplanCaptureTrigger);
+    m_SkyplanControlServPort.registerProvider(
+        "SkyplanProgress", "SkyplanControlServ::SkyplanProgress", m_SkyplanProgress);
+    m_SkyplanSystemContServPort.registerProvider(
+        "SkyplanReset", "SkyplanSystemContServ::SkyplanReset", m_SkyplanReset);
+    addPort(m_SkyplanControlServPort);
+    addPort(m_SkyplanSystemContServPort);
+
+    int parameter = 0;
+    for (; parameter < skyplan::kIntegerParameterCount; ++parameter) {
+        const skyplan::ParameterSpec& spec = skyplan::kComposerParameters[parameter];
+        bindParameter(spec.name, this->*integerMembers[parameter], spec.defaultText);
+    }
+    for (int slot = 0; slot < skyplan::kSlotCount; ++slot, ++parameter) {
+        const skyplan::ParameterSpec& spec = skyplan::kComposerParameters[parameter];
+        bindParameter(spec.name, this->*displayMembers[slot], spec.defaultText);
+    }
+    return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t SkyplanComposer::onFinalize()
+{
+    m_recovery.stop();
+    return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t SkyplanComposer::onActivated(RTC::UniqueId)
+{
+    m_MultiCaptureDataIn.images.length(skyplan::kSlotCount);
+    for (CORBA::ULong slot = 0; slot < skyplan::kSlotCount; ++slot) {
+        m_MultiCaptureDataIn.images[slot].width = 0;
+        m_MultiCaptureDataIn.images[slot].height = 0;
+    }
+    m_SkyplanDataOut.width = 0;
+    m_SkyplanDataOut.height = 0;
+    return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t SkyplanComposer::onDeactivated(RTC::UniqueId)
+{
+    m_control = skyplan::ComposerControlState();
+    m_snapshotStamp.clear();
+    return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
+{
+    skyplan::CaptureAction action = skyplan::CaptureAction::None;
+    if (!readControlRequests(action))
+        return RTC::RTC_ERROR;
+
+    if (skyplan::capturesImages(action) && m_MultiCaptureDataInIn.isNew()) {
+        m_MultiCaptureDataInIn.read();
+        const skyplan::InputCheck input = skyplan::checkInputImages(m_MultiCaptureDataIn);
+        if (input.result == skyplan::InputCheck::TooFewImages) {
+            std::cout << skyplan::tooFewImagesLine(m_MultiCaptureDataIn.images.length())
+                      << std::endl;
+            return RTC::RTC_ERROR;
+        }
+        if (input.result == skyplan::InputCheck::NoImageData) {
+            // Skipped, but not a completed cycle: the retry budget stays as it is.
+            std::cout << skyplan::noInputImageLine(input) << std::endl;
+            return RTC::RTC_OK;
+        }
+        if (!checkConfiguration())
+            return RTC::RTC_ERROR;
+        if (!composeOverhead())
+            return RTC::RTC_ERROR;
+        if (action == skyplan::CaptureAction::Snapshot && !saveSnapshot())
+            return RTC::RTC_ERROR;
+        m_SkyplanDataOutOut.write();
+        skyplan::reportFps();
+    }
+    m_recovery.cycleCompleted();
+    return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t SkyplanComposer::onAborting(RTC::UniqueId) { return RTC::RTC_OK; }
+
+RTC::ReturnCode_t SkyplanComposer::onError(RTC::UniqueId ec_id)
+{
+    return m_recovery.onError(ec_id, m_SkyplanReset.GetSkyplanReset());
+}
+
+RTC::ReturnCode_t SkyplanComposer::onReset(RTC::UniqueId ec_id)
+{
+    return m_recovery.onReset(ec_id);
+}
+
+bool SkyplanComposer::readControlRequests(skyplan::CaptureAction& action)
+{
+    action = skyplan::CaptureAction::None;
+    const CORBA::Long composeMode = m_SkyplanComposeMode.GetSkyplanComposeMode();
+    const CORBA::Long captureMode = m_SkyplanCaptureMode.GetSkyplanCaptureMode();
+    const CORBA::Long trigger = m_SkyplanCaptureTrigger.GetSkyplanCaptureTrigger();
+    const skyplan::ControlDecision decision =
+        skyplan::decideCycle(m_control, composeMode, captureMode, trigger);
+    if (!decision.ok)
+        return false;
+    if (decision.consumeTrigger)
+        m_SkyplanCaptureTrigger.ReqSkyplanCaptureTrigger(0);
+    action = decision.action;
+    return true;
+}
+
+bool SkyplanComposer::checkConfiguration()
+{
+    skyplan::ComposerParameters parameters;
+    for (int index = 0; index < skyplan::kIntegerParameterCount; ++index)
+        skyplan::integerParameter(parameters, index) = this->*integerMembers[index];
+    for (int slot = 0; slot < skyplan::kSlotCount; ++slot)
+        skyplan::displayParameter(parameters, slot) = this->*displayMembers[slot];
+    if (!skyplan::checkConfiguration(parameters, &m_settings)) {
+        std::cout << "[ERROR MESSEGE]Configuration Set Error!!" << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool SkyplanComposer::composeOverhead()
+{
+    // The frames are composed where they arrived; nothing is copied.
+    skyplan::Frames frames;
+    for (int slot = 0; slot < skyplan::kSlotCount; ++slot) {
+        const RTC::CameraImage& image = m_MultiCaptureDataIn.images[slot];
+        frames[slot] = skyplan::FrameRef{image.width, image.height, image.pixels.get_buffer(),
+                                         image.pixels.length()};
+    }
+    // Refused before the output is touched, so a bad record leaves it unchanged.
+    const std::string problem = skyplan::checkFrames(frames);
+    if (!problem.empty()) {
+        std::cout << "[ERROR MESSEGE]Skyplan Compose Error!! " << problem << std::endl;
+        return false;
+    }
+    m_SkyplanDataOut.pixels.length(static_cast<CORBA::ULong>(skyplan::kCompositeBytes));
+    std::string error;
+    if (!m_composition.compose(frames, m_settings, m_SkyplanDataOut.pixels.get_buffer(), &error)) {
+        std::cout << "[ERROR MESSEGE]Skyplan Compose Error!! " << error << std::endl;
+        return false;
+    }
+    m_SkyplanDataOut.width = skyplan::kCompositeWidth;
+    m_SkyplanDataOut.height = skyplan::kCompositeHeight;
+    return true;
+}
+
+bool SkyplanComposer::saveSnapshot()
+{
+    m_snapshotStamp.stamp();
+    if (!skyplan::ensureFolder(skyplan::skyplanSnapshotFolder)) {
+        std::cout << "[ERROR MESSEGE]Folder Create Error!!" << std::endl;
+        return false;
+    }
+    const std::string name = skyplan::skyplanSnapshotFileName(m_snapshotStamp);
+    if (!skyplan::writeBgrJpeg(name, m_SkyplanDataOut.width, m_SkyplanDataOut.height,
+                               m_SkyplanDataOut.pixels.get_buffer(),
+                               m_SkyplanDataOut.pixels.length())) {
+        std::cout << "[ERROR MESSEGE]Skyplan File Create Error!!" << std::endl;
+        return false;
+    }
+    return true;
+}
