@@ -1,0 +1,48 @@
+// A fixed set of threads that work through numbered items together with the
+// calling thread. Threads are started once; running a batch allocates nothing.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace skyplan {
+
+class WorkerPool {
+ public:
+  using Task = void (*)(void* context, int item);
+
+  // threads counts the caller too; 1 runs everything on the caller.
+  explicit WorkerPool(int threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int threads() const { return int(workers_.size()) + 1; }
+
+  // Calls task(context, item) once for every item in [0, count) and returns
+  // when all calls have returned.
+  void run(int count, Task task, void* context);
+
+ private:
+  void workLoop();
+  void takeItems();
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  std::uint64_t generation_ = 0;
+  int busyWorkers_ = 0;
+  bool stopping_ = false;
+
+  std::atomic<int> nextItem_{0};
+  int count_ = 0;
+  Task task_ = nullptr;
+  void* context_ = nullptr;
+};
+
+}  // namespace skyplan

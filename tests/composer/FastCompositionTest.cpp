@@ -1,0 +1,161 @@
+// The fast composition and its sampling maps against the definition: OpenCV's
+// warps and the straightforward composition, byte for byte.
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "BilinearSampling.h"
+#include "ComposerParameters.h"
+#include "FrameSet.h"
+#include "GroundPlaneGeometry.h"
+
+namespace skyplan {
+namespace {
+
+// Random content with bright border rows and columns, where the border
+// handling of the samplers shows.
+cv::Mat testImage(std::uint32_t seed) {
+  cv::Mat image(kFrameHeight, kFrameWidth, CV_8UC3);
+  cv::RNG rng(seed);
+  rng.fill(image, cv::RNG::UNIFORM, 0, 256);
+  image.row(0).setTo(cv::Scalar(255, 250, 245));
+  image.row(kFrameHeight - 1).setTo(cv::Scalar(251, 255, 247));
+  image.col(0).setTo(cv::Scalar(255, 255, 255));
+  image.col(kFrameWidth - 1).setTo(cv::Scalar(249, 253, 255));
+  return image;
+}
+
+cv::Mat warpThrough(const SampleMap& map, const cv::Mat& src) {
+  cv::Mat dst(map.height, map.width, CV_8UC3, cv::Scalar(1, 2, 3));
+  const SourceImage source{src.data, src.cols, src.rows, src.step};
+  warpRect(source, map, cv::Rect(0, 0, map.width, map.height), dst.data, dst.step);
+  return dst;
+}
+
+int differingPixels(const cv::Mat& a, const cv::Mat& b) {
+  cv::Mat diff;
+  cv::absdiff(a, b, diff);
+  return cv::countNonZero(diff.reshape(1));
+}
+
+TEST(SamplingMap, GroundPlaneWarpMatchesWarpPerspective) {
+  SampleMap map;
+  cv::Matx33d ground;
+  groundPlaneMatrix().copyTo(ground);
+  buildPerspectiveMap(ground, {kFrameWidth, kFrameHeight}, &map);
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    const cv::Mat src = testImage(seed);
+    cv::Mat expected;
+    cv::warpPerspective(src, expected, groundPlaneMatrix(), src.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
+    EXPECT_EQ(differingPixels(warpThrough(map, src), expected), 0) << "seed " << seed;
+  }
+}
+
+TEST(SamplingMap, RotationMatchesWarpAffineForEveryAngleInRange) {
+  const cv::Point2f centre(kFrameWidth * 0.5f, kFrameHeight * 0.5f);
+  SampleMap map;
+  const cv::Mat src = testImage(7);
+  int failures = 0;
+  for (int angle = -360; angle <= 360; ++angle) {
+    const cv::Mat rotation = cv::getRotationMatrix2D(centre, angle, 1.0);
+    buildAffineMap(cv::Matx23d(rotation), src.size(), &map);
+    cv::Mat expected;
+    cv::warpAffine(src, expected, rotation, src.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar(0, 0, 0));
+    const int differing = differingPixels(warpThrough(map, src), expected);
+    if (differing != 0 && ++failures <= 5) ADD_FAILURE() << "angle " << angle << ": " << differing;
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+CompositionSettings randomSettings(std::mt19937& rng) {
+  ComposerParameters p;
+  for (int i = 0; i < kIntegerParameterCount; ++i) {
+    const ParameterSpec& spec = kComposerParameters[i];
+    std::uniform_int_distribution<int> value(spec.min, spec.max);
+    // Bounds of the ranges come up often: they put slots against the edges.
+    switch (rng() % 4) {
+      case 0: integerParameter(p, i) = spec.min; break;
+      case 1: integerParameter(p, i) = spec.max; break;
+      default: integerParameter(p, i) = value(rng);
+    }
+  }
+  for (int slot = 0; slot < kSlotCount; ++slot) displayParameter(p, slot) = rng() % 5 ? "On" : "Off";
+  CompositionSettings settings;
+  EXPECT_TRUE(checkConfiguration(p, &settings));
+  return settings;
+}
+
+// Frames with regions of the two empty colours, where layer 2 fills in.
+void paintEmptyPatches(test::FrameSet& set, std::mt19937& rng) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    for (int patch = 0; patch < 3; ++patch) {
+      const std::uint8_t value = patch % 2 ? 0 : kBackground;
+      const int x0 = int(rng() % kFrameWidth), y0 = int(rng() % kFrameHeight);
+      for (int y = y0; y < std::min(kFrameHeight, y0 + 60); ++y)
+        for (int x = x0; x < std::min(kFrameWidth, x0 + 80); ++x) {
+          std::uint8_t* p = set.pixel(slot, x, y);
+          p[0] = p[1] = p[2] = value;
+        }
+    }
+  }
+}
+
+void expectSameAsReference(FastComposition& fast, const test::FrameSet& set,
+                           const CompositionSettings& settings, const std::string& what) {
+  ReferenceComposition reference(1);
+  auto expected = test::composite();
+  auto actual = test::composite();
+  std::string error;
+  ASSERT_TRUE(reference.compose(set.frames(), settings, expected.data(), &error)) << error;
+  ASSERT_TRUE(fast.compose(set.frames(), settings, actual.data(), &error)) << error;
+  std::size_t first = 0;
+  while (first < expected.size() && expected[first] == actual[first]) ++first;
+  EXPECT_EQ(first, expected.size()) << what << ": first differing byte " << first << " (pixel "
+                                    << first / 3 % kCompositeWidth << ", "
+                                    << first / 3 / kCompositeWidth << ")";
+}
+
+// One composition object through many composites, so that cached maps meet
+// angle and position changes, on one thread and on several.
+TEST(FastComposition, MatchesReferenceOnRandomFramesAndConfigurations) {
+  for (int threads : {1, 4}) {
+    FastComposition fast(threads);
+    std::mt19937 rng(1234 + threads);
+    test::FrameSet set;
+    for (int run = 0; run < 12; ++run) {
+      set.randomise(std::uint32_t(rng()));
+      if (run % 3 == 1) paintEmptyPatches(set, rng);
+      const CompositionSettings settings = run == 0 ? defaultCompositionSettings() : randomSettings(rng);
+      expectSameAsReference(fast, set, settings,
+                            "threads " + std::to_string(threads) + " run " + std::to_string(run));
+    }
+  }
+}
+
+TEST(FastComposition, MatchesReferenceOnUniformFrames) {
+  FastComposition fast(2);
+  test::FrameSet set;
+  const std::array<std::array<std::uint8_t, 3>, 4> colours = {
+      {{0, 0, 0}, {kBackground, kBackground, kBackground}, {255, 255, 255}, {205, 205, 204}}};
+  for (const auto& c : colours) {
+    set.fillAll(c[0], c[1], c[2]);
+    expectSameAsReference(fast, set, defaultCompositionSettings(),
+                          "colour " + std::to_string(c[0]) + "," + std::to_string(c[2]));
+  }
+}
+
+TEST(FastComposition, RejectsBadFramesWithoutWriting) {
+  FastComposition fast(1);
+  test::FrameSet set;
+  set.resize(5, 640, 480);
+  auto out = test::composite();
+  std::string error;
+  EXPECT_FALSE(fast.compose(set.frames(), defaultCompositionSettings(), out.data(), &error));
+  EXPECT_NE(error.find("slot F"), std::string::npos) << error;
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0x5a), std::ptrdiff_t(out.size()));
+}
+
+}  // namespace
+}  // namespace skyplan
