@@ -11,34 +11,14 @@
 // and calls cycleCompleted() at the end of every execute cycle that completes.
 #pragma once
 
+#include "ActivationGate.h"
 #include "RecoveryRules.h"
 
 #include <rtm/RTObject.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 namespace skyplan {
-
-// Keeps track of pending activation tasks so that none of them reaches a
-// component that is being finalised.
-class ActivationGate {
-public:
-    // Called by a task before it starts; false once the gate is closed.
-    bool enter();
-    // Sleeps for the given time; false when the gate closed meanwhile.
-    bool sleepUnlessClosed(unsigned milliseconds);
-    void leave();
-    // Stops pending tasks before they activate, and waits for running ones.
-    void closeAndWait();
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    unsigned m_pending = 0;
-    bool m_closed = false;
-};
 
 // The activation task's function object: after 100 ms it asks the execution
 // context ec_id to activate the component again.
