@@ -66,6 +66,8 @@ bool CameraSource::openCapture()
   try {
     if (m_spec.kind == CameraSourceSpec::Kind::Device)
       m_capture.open(m_spec.device);
+    else if (m_spec.path.find('%') != std::string::npos)
+      m_capture.open(m_spec.path, cv::CAP_IMAGES);  // an image-sequence pattern
     else
       m_capture.open(m_spec.path);
     return m_capture.isOpened();
