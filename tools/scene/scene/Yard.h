@@ -24,6 +24,10 @@ class YardObjects {
   // Composite-coordinate box holding every object (for quick rejection).
   cv::Rect2d bounds() const { return bounds_; }
 
+  // Every composite pixel (CV_8U, 471x495, 255) that some object covers at
+  // some frame index: where a picture of unknown time may differ.
+  static cv::Mat paths();
+
  private:
   struct Body {
     cv::Point2d centre;

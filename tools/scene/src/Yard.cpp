@@ -23,6 +23,7 @@ const cv::Scalar kGridLine(98, 103, 110);
 const cv::Scalar kWhitePaint(222, 236, 244);
 const cv::Scalar kYellowPaint(40, 190, 232);
 const cv::Scalar kKerbRed(50, 50, 190);
+const cv::Scalar kTargetDark(36, 38, 42);
 const cv::Scalar kTilePalette[8] = {
     {60, 60, 210}, {40, 140, 240}, {50, 210, 230}, {70, 170, 60},
     {170, 160, 40}, {200, 110, 40}, {160, 60, 140}, {150, 110, 230}};
@@ -139,28 +140,39 @@ cv::Mat buildTexture() {
   paintRoad(tex, true, 432, 506, yu0, yu1);
   paintRoad(tex, false, -150, -76, yv0, yv1);
   paintRoad(tex, false, 548, 622, yv0, yv1);
-  // A zebra crossing on the road ahead.
-  for (double u = 196; u < 300; u += 22) fillBox(tex, u, -4, u + 11, 54, kWhitePaint);
+  // Zebra crossings ahead and behind, right in front of the cameras.
+  for (double u = 196; u < 300; u += 22) {
+    fillBox(tex, u, -4, u + 11, 54, kWhitePaint);
+    fillBox(tex, u, 440, u + 11, 498, kWhitePaint);
+  }
+  // Big painted boxes at the corners: the diagonal cameras see these from
+  // afar, where fine stripes would only shimmer.
+  for (double u0 : {8.0, 383.0})
+    for (double v0 : {-6.0, 442.0})
+      paintTiles(tex, u0, v0, 2, 2, 40, int(u0 + v0) % 8);
 
   // The bay the vehicle stands in, with a stop line at the front.
   fillBox(tex, 144, 100, 149, 394, kWhitePaint);
   fillBox(tex, 356, 100, 361, 394, kWhitePaint);
   fillBox(tex, 144, 100, 361, 106, kWhitePaint);
   fillBox(tex, 144, 388, 361, 394, kYellowPaint);
+  // Calibration targets in the bay's corners, where the diagonal cameras see.
+  for (double u0 : {151.0, 314.0})
+    for (double v0 : {108.0, 346.0})
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          fillBox(tex, u0 + 10 * c, v0 + 10 * r, u0 + 10 * c + 10, v0 + 10 * r + 10,
+                  (r + c) % 2 ? kWhitePaint : kTargetDark);
 
-  // Coloured tiles left and right of the bay, and in the four corners.
+  // Coloured tiles left and right of the bay.
   paintTiles(tex, 18, 108, 4, 9, 31, 0);
   paintTiles(tex, 369, 108, 4, 9, 31, 3);
-  paintTiles(tex, -60, 70, 2, 1, 31, 5);
-  paintTiles(tex, 490, 70, 2, 1, 31, 1);
-  paintTiles(tex, -60, 395, 2, 1, 31, 6);
-  paintTiles(tex, 490, 395, 2, 1, 31, 2);
 
   // Text painted on the ground, read from above with the vehicle facing up.
   paintText(tex, "SKYPLAN", 252, 96, 24, kWhitePaint);
   paintText(tex, "YARD 8", 252, 426, 24, kYellowPaint);
-  paintText(tex, "IN", 100, 40, 22, kWhitePaint);
-  paintText(tex, "OUT", 400, 480, 22, kWhitePaint);
+  paintText(tex, "IN", -40, 40, 22, kWhitePaint);
+  paintText(tex, "OUT", 520, 480, 22, kWhitePaint);
   return tex;
 }
 
@@ -212,6 +224,33 @@ YardObjects::YardObjects(long frameIndex) {
     const cv::Rect2d box(b.centre.x - reach, b.centre.y - reach, 2 * reach, 2 * reach);
     bounds_ = bounds_.area() > 0 ? (bounds_ | box) : box;
   }
+}
+
+cv::Mat YardObjects::paths() {
+  cv::Mat mask(495, 471, CV_8U, cv::Scalar(0));
+  // Each step moves an object by less than its own size, so the steps leave
+  // no gaps; 4000 steps take every object round its whole path.
+  for (long f = 0; f < 4000; ++f) {
+    const YardObjects objects(f);
+    for (const Body& b : objects.bodies_) {
+      // The body grown by a pixel and a half, for the anti-aliased rim.
+      if (b.radius > 0) {
+        cv::circle(mask, cv::Point(int(std::lround(b.centre.x)), int(std::lround(b.centre.y))),
+                   int(std::ceil(b.radius + 1.5)), cv::Scalar(255), cv::FILLED);
+        continue;
+      }
+      const double l = b.halfLength + 1.5, w = b.halfWidth + 1.5;
+      cv::Point corners[4];
+      const double sign[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+      for (int k = 0; k < 4; ++k) {
+        const double along = sign[k][0] * l, across = sign[k][1] * w;
+        corners[k] = cv::Point(int(std::lround(b.centre.x + along * b.cosA - across * b.sinA)),
+                               int(std::lround(b.centre.y + along * b.sinA + across * b.cosA)));
+      }
+      cv::fillConvexPoly(mask, corners, 4, cv::Scalar(255));
+    }
+  }
+  return mask;
 }
 
 bool YardObjects::colourAt(double u, double v, cv::Vec3f& colour) const {
