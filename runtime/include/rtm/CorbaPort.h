@@ -18,8 +18,10 @@ public:
 
     // Activates the servant in the manager's POA and lists it; false when the
     // instance name is taken already or the servant cannot be activated.
+    // (omniORB 4.2's RefCountServantBase is an empty marker, so the servant
+    // is taken as the ServantBase every POA_ skeleton derives from.)
     bool registerProvider(const char* instance_name, const char* type_name,
-                          PortableServer::RefCountServantBase& provider);
+                          PortableServer::ServantBase& provider);
 
     // Deactivates the provided servants (the component does it at finalization).
     void deactivateProviders();

@@ -43,6 +43,10 @@ public:
   OpenRTM::PortStatus putCdr(const unsigned char* data, std::size_t size,
                              bool little_endian = true);
 
+  // Withdraws the InPortCdr object offered for a connection that did not
+  // come about.
+  ReturnCode_t notify_connect(ConnectorProfile& connector_profile) override;
+
 protected:
   std::unique_ptr<InPortRecord> takeOldest();
   void recycle(std::unique_ptr<InPortRecord> record);

@@ -27,6 +27,7 @@ class PortBase;
 class InPortBase;
 class OutPortBase;
 class PeriodicExecutionContext;
+class LifecycleTarget;
 
 class RTObject_impl : public virtual POA_OpenRTM::DataFlowComponent,
                       public virtual PortableServer::RefCountServantBase {
@@ -145,7 +146,11 @@ public:
     void updateConfiguration();
 
 private:
+    friend class ComponentActions;
+    // Runs one lifecycle action; an exception leaving it is logged in one
+    // line and counts as RTC_ERROR.
     ReturnCode_t guarded(const char* action_name, const std::function<ReturnCode_t()>& action);
+    void deactivateSelf();
     void prefixPortName(PortBase& port);
 
     Manager* m_manager;
@@ -155,6 +160,7 @@ private:
     ConfigAdmin m_configsets;
     std::unique_ptr<SDOPackage::Configuration_impl> m_sdoConfig;
     SDOPackage::Configuration_var m_sdoConfigRef;
+    std::unique_ptr<LifecycleTarget> m_actions;
     std::unique_ptr<PeriodicExecutionContext> m_ec;
     std::vector<PortBase*> m_ports;
     std::atomic<bool> m_initialized{false};

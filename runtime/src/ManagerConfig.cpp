@@ -1,0 +1,236 @@
+#include "ManagerConfig.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace RTC {
+
+namespace {
+
+std::string trim(const std::string& text)
+{
+    const char* space = " \t\r\n";
+    std::size_t begin = text.find_first_not_of(space);
+    if (begin == std::string::npos)
+        return "";
+    std::size_t end = text.find_last_not_of(space);
+    return text.substr(begin, end - begin + 1);
+}
+
+std::vector<std::string> splitList(const std::string& text, const char* separators)
+{
+    std::vector<std::string> items;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        std::size_t end = text.find_first_of(separators, begin);
+        std::string item = trim(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (!item.empty())
+            items.push_back(item);
+        if (end == std::string::npos)
+            break;
+        begin = end + 1;
+    }
+    return items;
+}
+
+bool fileExists(const std::string& path)
+{
+    std::ifstream in(path);
+    return in.good();
+}
+
+} // namespace
+
+CommandLine parseCommandLine(int argc, const char* const argv[])
+{
+    CommandLine result;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "-f") == 0 || std::strcmp(arg, "-o") == 0) {
+            if (i + 1 >= argc) {
+                result.problems.push_back(std::string("option ") + arg + " needs a value");
+                break;
+            }
+            std::string value = argv[++i];
+            if (arg[1] == 'f') {
+                result.configFile = value;
+                continue;
+            }
+            std::size_t colon = value.find(':');
+            std::string key = colon == std::string::npos ? "" : trim(value.substr(0, colon));
+            if (key.empty()) {
+                result.problems.push_back("ignoring -o \"" + value + "\": expected key:value");
+                continue;
+            }
+            result.overrides.emplace_back(key, trim(value.substr(colon + 1)));
+        } else if (std::strncmp(arg, "-ORB", 4) == 0) {
+            // ORB options given directly go to the ORB with their value.
+            result.orbOptions.push_back(arg);
+            if (i + 1 < argc)
+                result.orbOptions.push_back(argv[++i]);
+        } else {
+            result.problems.push_back(std::string("ignoring unknown argument \"") + arg + "\"");
+        }
+    }
+    return result;
+}
+
+coil::Properties managerDefaults()
+{
+    static const char* const defaults[] = {
+        "corba.nameservers", "localhost",
+        "corba.endpoints", "",
+        "corba.args", "",
+        "corba.giop_max_msg_size", "67108864",
+        "naming.enable", "YES",
+        "naming.formats", "%h.host_cxt/%n.rtc",
+        "exec_cxt.periodic.rate", "1000",
+        "logger.enable", "YES",
+        "manager.name", "manager",
+        "manager.shutdown_on_nortcs", "YES",
+        "",
+    };
+    return coil::Properties(defaults);
+}
+
+coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems)
+{
+    coil::Properties config = managerDefaults();
+    std::string file = command_line.configFile;
+    if (file.empty() && fileExists("rtc.conf"))
+        file = "rtc.conf";
+    if (!file.empty()) {
+        std::ifstream in(file);
+        if (!in) {
+            problems.push_back("cannot read configuration file \"" + file + "\"; using the defaults");
+        } else {
+            coil::Properties loaded;
+            loaded.load(in);
+            config.merge(loaded);
+        }
+    }
+    for (const auto& entry : command_line.overrides)
+        config.setProperty(entry.first, entry.second);
+    return config;
+}
+
+std::vector<std::string> orbArguments(const coil::Properties& config)
+{
+    std::vector<std::string> args;
+    for (const auto& endpoint : splitList(config.getProperty("corba.endpoints"), ",;")) {
+        args.push_back("-ORBendPoint");
+        args.push_back(endpoint.compare(0, 5, "giop:") == 0 ? endpoint : "giop:tcp:" + endpoint);
+    }
+    std::string size = trim(config.getProperty("corba.giop_max_msg_size"));
+    unsigned long long bytes = 0;
+    std::istringstream parse(size);
+    if (size.empty() || !(parse >> bytes) || bytes < 8192)
+        bytes = 67108864;
+    args.push_back("-ORBgiopMaxMsgSize");
+    args.push_back(std::to_string(bytes));
+    for (const auto& arg : splitList(config.getProperty("corba.args"), " \t"))
+        args.push_back(arg);
+    return args;
+}
+
+std::vector<std::string> nameServiceLocations(const coil::Properties& config)
+{
+    std::vector<std::string> locations;
+    for (const auto& server : splitList(config.getProperty("corba.nameservers"), ",")) {
+        std::string address = server;
+        if (address.compare(0, 9, "corbaloc:") == 0 || address.compare(0, 4, "IOR:") == 0) {
+            locations.push_back(address);
+            continue;
+        }
+        // An address without a port (no colon after the host, or a bare
+        // bracketed IPv6 host) uses the naming service's standard port.
+        std::size_t bracket = address.rfind(']');
+        std::size_t colon = address.rfind(':');
+        if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket))
+            address += ":2809";
+        locations.push_back("corbaloc:iiop:" + address + "/NameService");
+    }
+    return locations;
+}
+
+std::vector<std::string> namingPaths(const std::string& formats, const coil::Properties& component,
+                                     const std::string& host_name, long pid,
+                                     const std::string& manager_name)
+{
+    std::vector<std::string> paths;
+    for (const auto& format : splitList(formats, ",")) {
+        std::string path;
+        for (std::size_t i = 0; i < format.size(); ++i) {
+            char c = format[i];
+            if (c != '%' || i + 1 == format.size()) {
+                path += c;
+                continue;
+            }
+            char field = format[++i];
+            switch (field) {
+            case 'n': path += component.getProperty("instance_name"); break;
+            case 't':
+            case 'm': path += component.getProperty("type_name"); break;
+            case 'v': path += component.getProperty("version"); break;
+            case 'V': path += component.getProperty("vendor"); break;
+            case 'c': path += component.getProperty("category"); break;
+            case 'h': path += host_name; break;
+            case 'M': path += manager_name; break;
+            case 'p': path += std::to_string(pid); break;
+            case '%': path += '%'; break;
+            default: path += '%'; path += field; break;
+            }
+        }
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::vector<std::pair<std::string, std::string>> splitNamingPath(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> name;
+    for (const auto& segment : splitList(path, "/")) {
+        std::size_t dot = segment.rfind('.');
+        if (dot == std::string::npos)
+            name.emplace_back(segment, "");
+        else
+            name.emplace_back(segment.substr(0, dot), segment.substr(dot + 1));
+    }
+    return name;
+}
+
+coil::Properties mergeComponentProperties(const coil::Properties& profile, const coil::Properties& config_file,
+                                          const coil::Properties& manager, const std::string& instance_name)
+{
+    coil::Properties merged = profile;
+    merged.merge(config_file);
+    const std::string category = profile.getProperty("category");
+    merged.merge(manager.getNode(category + "." + profile.getProperty("type_name")));
+    merged.merge(manager.getNode(category + "." + instance_name));
+    coil::Properties conf = manager.getNode("conf");
+    for (const auto& key : conf.propertyNames())
+        merged.setProperty("conf." + key, conf.getProperty(key));
+    merged.setProperty("instance_name", instance_name);
+    return merged;
+}
+
+std::string componentConfigFile(const coil::Properties& profile, const coil::Properties& manager,
+                                const std::string& instance_name)
+{
+    const std::string category = profile.getProperty("category");
+    std::string file = manager.getProperty(category + "." + instance_name + ".config_file");
+    if (file.empty())
+        file = manager.getProperty(category + "." + profile.getProperty("type_name") + ".config_file");
+    return trim(file);
+}
+
+bool isYes(const std::string& text)
+{
+    std::string lower;
+    for (char c : trim(text))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "yes" || lower == "true" || lower == "1" || lower == "on";
+}
+
+} // namespace RTC

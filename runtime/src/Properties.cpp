@@ -1,0 +1,154 @@
+#include <coil/Properties.h>
+
+#include <istream>
+#include <ostream>
+
+namespace coil {
+
+namespace {
+
+std::string trim(const std::string& text)
+{
+    const char* space = " \t\r\n";
+    std::size_t begin = text.find_first_not_of(space);
+    if (begin == std::string::npos)
+        return "";
+    std::size_t end = text.find_last_not_of(space);
+    return text.substr(begin, end - begin + 1);
+}
+
+const std::string& emptyString()
+{
+    static const std::string empty;
+    return empty;
+}
+
+} // namespace
+
+Properties::Properties(const char* const spec[], long num)
+{
+    if (spec == nullptr)
+        return;
+    for (long i = 0; i + 1 < num; i += 2) {
+        if (spec[i] == nullptr || spec[i][0] == '\0' || spec[i + 1] == nullptr)
+            break;
+        setProperty(spec[i], spec[i + 1]);
+    }
+}
+
+const std::string& Properties::getProperty(const std::string& key) const
+{
+    return getProperty(key, emptyString());
+}
+
+const std::string& Properties::getProperty(const std::string& key, const std::string& def) const
+{
+    for (const auto& entry : m_entries)
+        if (entry.first == key)
+            return entry.second;
+    return def;
+}
+
+std::string Properties::setProperty(const std::string& key, const std::string& value)
+{
+    std::string& slot = (*this)[key];
+    std::string previous = slot;
+    slot = value;
+    return previous;
+}
+
+std::string& Properties::operator[](const std::string& key)
+{
+    for (auto& entry : m_entries)
+        if (entry.first == key)
+            return entry.second;
+    m_entries.emplace_back(key, std::string());
+    return m_entries.back().second;
+}
+
+bool Properties::hasKey(const std::string& key) const
+{
+    for (const auto& entry : m_entries)
+        if (entry.first == key)
+            return true;
+    return false;
+}
+
+bool Properties::removeProperty(const std::string& key)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->first == key) {
+            m_entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> Properties::propertyNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        names.push_back(entry.first);
+    return names;
+}
+
+Properties Properties::getNode(const std::string& prefix) const
+{
+    Properties node;
+    const std::string head = prefix + ".";
+    for (const auto& entry : m_entries)
+        if (entry.first.size() > head.size() && entry.first.compare(0, head.size(), head) == 0)
+            node.setProperty(entry.first.substr(head.size()), entry.second);
+    return node;
+}
+
+void Properties::merge(const Properties& other)
+{
+    for (const auto& entry : other.m_entries)
+        setProperty(entry.first, entry.second);
+}
+
+bool Properties::load(std::istream& in)
+{
+    std::string line;
+    std::string pending;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string text = trim(line);
+        if (pending.empty() && (text.empty() || text[0] == '#' || text[0] == '!'))
+            continue;
+        if (!text.empty() && text.back() == '\\') {
+            text.pop_back();
+            pending += text;
+            continue;
+        }
+        text = pending + text;
+        pending.clear();
+        std::size_t sep = text.find_first_of(":=");
+        if (sep == std::string::npos) {
+            // A bare key: the value is empty.
+            setProperty(trim(text), "");
+            continue;
+        }
+        std::string key = trim(text.substr(0, sep));
+        if (!key.empty())
+            setProperty(key, trim(text.substr(sep + 1)));
+    }
+    if (!pending.empty()) {
+        std::size_t sep = pending.find_first_of(":=");
+        if (sep != std::string::npos)
+            setProperty(trim(pending.substr(0, sep)), trim(pending.substr(sep + 1)));
+    }
+    return !in.bad();
+}
+
+void Properties::store(std::ostream& out) const
+{
+    for (const auto& entry : m_entries)
+        out << entry.first << ": " << entry.second << '\n';
+}
+
+} // namespace coil
