@@ -2,7 +2,8 @@
 
 #include <omniORB4/CORBA.h>
 
-#include <iostream>
+
+#include "../Log.h"
 
 namespace RTC {
 namespace dataport {
@@ -25,8 +26,7 @@ OpenRTM::PortStatus RecordBuffer::receive(const unsigned char* data, std::size_t
     record->decode(in);
   }
   catch (const CORBA::SystemException& e) {
-    std::cerr << "InPort " << m_portName << ": refused a record of " << size
-              << " bytes that does not decode (" << e._name() << ")" << std::endl;
+    log::error("InPort " + m_portName + ": refused a record of " + std::to_string(size) + " bytes that does not decode (" + e._name() + ")");
     recycle(std::move(record));
     return OpenRTM::PORT_ERROR;
   }

@@ -1,0 +1,412 @@
+// Data-port throughput and latency between two processes, against a plain
+// loopback TCP transfer of the same bytes with one acknowledgement per record
+// measured in the same run.
+//
+//   dataport_bench [--records N]
+//
+// The program starts itself as the reader process for every measurement.
+#include <rtm/DataInPort.h>
+#include <rtm/DataOutPort.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const CORBA::ULong kEndMarker = 0xffffffffu;
+
+std::uint64_t nowNs()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void stamp(RTC::Time& tm, std::uint64_t ns)
+{
+  tm.sec = static_cast<CORBA::ULong>(ns / 1000000000u);
+  tm.nsec = static_cast<CORBA::ULong>(ns % 1000000000u);
+}
+
+std::uint64_t stampNs(const RTC::Time& tm)
+{
+  return std::uint64_t(tm.sec) * 1000000000u + tm.nsec;
+}
+
+// Latency figures in microseconds: "median p99".
+std::string latencySummary(std::vector<double> latencies_us)
+{
+  if (latencies_us.empty())
+    return "0 0";
+  std::sort(latencies_us.begin(), latencies_us.end());
+  double median = latencies_us[latencies_us.size() / 2];
+  double p99 = latencies_us[std::min(latencies_us.size() - 1, latencies_us.size() * 99 / 100)];
+  std::ostringstream out;
+  out << median << " " << p99;
+  return out.str();
+}
+
+CORBA::ORB_ptr initOrb()
+{
+  const char* options[] = {"dataport_bench", "-ORBendPoint", "giop:tcp:127.0.0.1:",
+                           "-ORBgiopMaxMsgSize", "67108864"};
+  int argc = 5;
+  CORBA::ORB_ptr orb = CORBA::ORB_init(argc, const_cast<char**>(options));
+  CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
+  PortableServer::POA_var poa = PortableServer::POA::_narrow(root);
+  PortableServer::POAManager_var manager = poa->the_POAManager();
+  manager->activate();
+  return orb;
+}
+
+PortableServer::POA_ptr rootPoa(CORBA::ORB_ptr orb)
+{
+  CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
+  return PortableServer::POA::_narrow(root);
+}
+
+RTC::CameraImage image(unsigned short width, unsigned short height, unsigned char seed)
+{
+  RTC::CameraImage img;
+  img.tm.sec = 0;
+  img.tm.nsec = 0;
+  img.width = width;
+  img.height = height;
+  img.bpp = 24;
+  img.format = "";
+  img.fDiv = 0;
+  img.pixels.length(CORBA::ULong(width) * height * 3u);
+  for (CORBA::ULong i = 0; i < img.pixels.length(); ++i)
+    img.pixels[i] = static_cast<CORBA::Octet>(i + seed);
+  return img;
+}
+
+void makeRecord(RTC::MultiCameraImages& record)
+{
+  record.images.length(8);
+  for (CORBA::ULong slot = 0; slot < 8; ++slot)
+    record.images[slot] = image(320, 240, static_cast<unsigned char>(slot));
+}
+
+void makeRecord(RTC::CameraImage& record)
+{
+  record = image(471, 495, 1);
+}
+
+template <class T>
+std::vector<unsigned char> cdrBytes(const T& record)
+{
+  cdrMemoryStream out(0, true);
+  record >>= out;
+  const unsigned char* begin = static_cast<const unsigned char*>(out.bufPtr());
+  return std::vector<unsigned char>(begin, begin + out.bufSize());
+}
+
+// ---- reader processes -------------------------------------------------------
+
+template <class T>
+int runPortReader()
+{
+  CORBA::ORB_var orb = initOrb();
+  PortableServer::POA_var poa = rootPoa(orb);
+  T value;
+  RTC::InPort<T> port("in", value);
+  port.activatePort(poa);
+  CORBA::String_var ior = orb->object_to_string(port.getPortRef());
+  std::cout << ior.in() << std::endl;
+
+  std::vector<double> latencies_us;
+  for (;;) {
+    if (!port.isNew())
+      continue;
+    port.read();
+    std::uint64_t now = nowNs();
+    if (value.tm.sec == kEndMarker)
+      break;
+    latencies_us.push_back((now - stampNs(value.tm)) / 1000.0);
+  }
+  std::cout << latencies_us.size() << " " << latencySummary(latencies_us) << std::endl;
+  port.deactivatePort();
+  orb->destroy();
+  return 0;
+}
+
+bool readFully(int fd, unsigned char* data, std::size_t size)
+{
+  while (size > 0) {
+    ssize_t got = ::read(fd, data, size);
+    if (got <= 0)
+      return false;
+    data += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool writeFully(int fd, const unsigned char* data, std::size_t size)
+{
+  while (size > 0) {
+    ssize_t sent = ::write(fd, data, size);
+    if (sent <= 0)
+      return false;
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+struct TcpHeader
+{
+  std::uint64_t sent_ns;
+  std::uint32_t size;
+  std::uint32_t last;
+};
+
+int runTcpReader()
+{
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    std::cerr << "dataport_bench: cannot listen on loopback: " << std::strerror(errno) << std::endl;
+    return 1;
+  }
+  std::cout << ntohs(address.sin_port) << std::endl;
+  int peer = ::accept(listener, nullptr, nullptr);
+  int one = 1;
+  ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+
+  std::vector<unsigned char> record;
+  std::vector<double> latencies_us;
+  TcpHeader header{};
+  while (readFully(peer, reinterpret_cast<unsigned char*>(&header), sizeof(header))) {
+    record.resize(header.size);
+    if (!readFully(peer, record.data(), record.size()))
+      break;
+    std::uint64_t now = nowNs();
+    unsigned char ack = 1;
+    writeFully(peer, &ack, 1);
+    if (header.last)
+      break;
+    latencies_us.push_back((now - header.sent_ns) / 1000.0);
+  }
+  std::cout << latencies_us.size() << " " << latencySummary(latencies_us) << std::endl;
+  ::close(peer);
+  ::close(listener);
+  return 0;
+}
+
+// ---- the measuring process ---------------------------------------------------
+
+struct Reader
+{
+  pid_t pid = -1;
+  FILE* output = nullptr;
+
+  explicit Reader(const char* role)
+  {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+      return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    char self[] = "/proc/self/exe";
+    std::string role_text(role);
+    char reader_flag[] = "--reader";
+    char* argv[] = {self, reader_flag, &role_text[0], nullptr};
+    if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) != 0)
+      pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[1]);
+    output = ::fdopen(pipe_fds[0], "r");
+  }
+
+  std::string line()
+  {
+    char buffer[4096];
+    if (!output || !std::fgets(buffer, sizeof(buffer), output))
+      return std::string();
+    std::string text(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+      text.pop_back();
+    return text;
+  }
+
+  ~Reader()
+  {
+    if (output)
+      std::fclose(output);
+    if (pid > 0) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+  }
+};
+
+struct Figures
+{
+  double records_per_s = 0;
+  double mb_per_s = 0;
+  double median_us = 0;
+  double p99_us = 0;
+  std::size_t read = 0;
+};
+
+void parseReaderSummary(const std::string& summary, Figures& figures)
+{
+  std::istringstream in(summary);
+  in >> figures.read >> figures.median_us >> figures.p99_us;
+}
+
+Figures measureTcp(const std::vector<unsigned char>& bytes, int records)
+{
+  Figures figures;
+  Reader reader("tcp");
+  int port = std::atoi(reader.line().c_str());
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (port <= 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    std::cerr << "dataport_bench: no TCP reader" << std::endl;
+    return figures;
+  }
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+
+  std::uint64_t begin = nowNs();
+  for (int i = 0; i <= records; ++i) {
+    TcpHeader header{nowNs(), static_cast<std::uint32_t>(bytes.size()), i == records ? 1u : 0u};
+    unsigned char ack = 0;
+    if (!writeFully(fd, reinterpret_cast<unsigned char*>(&header), sizeof(header)) ||
+        !writeFully(fd, bytes.data(), bytes.size()) || !readFully(fd, &ack, 1))
+      break;
+    if (i == records - 1) {
+      double seconds = (nowNs() - begin) / 1e9;
+      figures.records_per_s = records / seconds;
+      figures.mb_per_s = figures.records_per_s * bytes.size() / 1e6;
+    }
+  }
+  parseReaderSummary(reader.line(), figures);
+  ::close(fd);
+  return figures;
+}
+
+template <class T>
+Figures measurePorts(CORBA::ORB_ptr orb, const char* role, std::size_t record_size, int records)
+{
+  Figures figures;
+  Reader reader(role);
+  std::string ior = reader.line();
+  CORBA::Object_var object = orb->string_to_object(ior.c_str());
+  RTC::PortService_var inport = RTC::PortService::_narrow(object);
+
+  PortableServer::POA_var poa = rootPoa(orb);
+  T value;
+  makeRecord(value);
+  RTC::OutPort<T> outport("out", value);
+  outport.activatePort(poa);
+
+  RTC::ConnectorProfile profile;
+  profile.name = CORBA::string_dup("bench");
+  profile.connector_id = CORBA::string_dup("");
+  profile.ports.length(2);
+  profile.ports[0] = RTC::PortService::_duplicate(outport.getPortRef());
+  profile.ports[1] = RTC::PortService::_duplicate(inport);
+  if (outport.getPortRef()->connect(profile) != RTC::RTC_OK) {
+    std::cerr << "dataport_bench: ports do not connect" << std::endl;
+    return figures;
+  }
+
+  std::uint64_t begin = nowNs();
+  for (int i = 0; i < records; ++i) {
+    stamp(value.tm, nowNs());
+    outport.write();
+  }
+  double seconds = (nowNs() - begin) / 1e9;
+  figures.records_per_s = records / seconds;
+  figures.mb_per_s = figures.records_per_s * record_size / 1e6;
+  value.tm.sec = kEndMarker;
+  outport.write();
+  parseReaderSummary(reader.line(), figures);
+  outport.deactivatePort();
+  return figures;
+}
+
+void printRow(const char* transport, const Figures& f)
+{
+  std::printf("  %-10s %10.1f rec/s %9.1f MB/s   latency median %8.1f us  p99 %8.1f us  (%zu read)\n",
+              transport, f.records_per_s, f.mb_per_s, f.median_us, f.p99_us, f.read);
+}
+
+template <class T>
+void compare(CORBA::ORB_ptr orb, const char* title, const char* role, int records)
+{
+  T record;
+  makeRecord(record);
+  std::vector<unsigned char> bytes = cdrBytes(record);
+  Figures tcp = measureTcp(bytes, records);
+  Figures ports = measurePorts<T>(orb, role, bytes.size(), records);
+  std::printf("%s: %zu bytes per record, %d records\n", title, bytes.size(), records);
+  printRow("tcp", tcp);
+  printRow("dataport", ports);
+  std::printf("  ratio      records/s %.2f of TCP, median latency %.2f x TCP\n\n",
+              tcp.records_per_s > 0 ? ports.records_per_s / tcp.records_per_s : 0.0,
+              tcp.median_us > 0 ? ports.median_us / tcp.median_us : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc == 3 && std::string(argv[1]) == "--reader") {
+    std::string role = argv[2];
+    if (role == "tcp")
+      return runTcpReader();
+    if (role == "multi")
+      return runPortReader<RTC::MultiCameraImages>();
+    if (role == "image")
+      return runPortReader<RTC::CameraImage>();
+    std::cerr << "dataport_bench: unknown reader " << role << std::endl;
+    return 2;
+  }
+  int records = 300;
+  if (argc == 3 && std::string(argv[1]) == "--records")
+    records = std::max(1, std::atoi(argv[2]));
+  else if (argc != 1) {
+    std::cerr << "usage: dataport_bench [--records N]" << std::endl;
+    return 2;
+  }
+
+  CORBA::ORB_var orb = initOrb();
+  compare<RTC::MultiCameraImages>(orb, "MultiCameraImages 8 x 320 x 240 x 3", "multi", records);
+  compare<RTC::CameraImage>(orb, "CameraImage 471 x 495 x 3", "image", records);
+  orb->destroy();
+  return 0;
+}

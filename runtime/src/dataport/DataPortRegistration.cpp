@@ -1,0 +1,23 @@
+// RTObject_impl's data-port registration: a data port is an ordinary port of
+// the component once its name is set.
+#include <rtm/InPortBase.h>
+#include <rtm/OutPortBase.h>
+#include <rtm/RTObject.h>
+
+namespace RTC {
+
+bool RTObject_impl::addInPort(const char* name, InPortBase& inport)
+{
+  if (name && *name)
+    inport.setName(name);
+  return addPort(inport);
+}
+
+bool RTObject_impl::addOutPort(const char* name, OutPortBase& outport)
+{
+  if (name && *name)
+    outport.setName(name);
+  return addPort(outport);
+}
+
+} // namespace RTC

@@ -1,0 +1,154 @@
+#include <rtm/InPortBase.h>
+
+#include "CdrInPortServant.h"
+#include "ConnectorPolicy.h"
+#include "ConnectorProperties.h"
+#include "RecordBuffer.h"
+
+#include <vector>
+
+#include "../Log.h"
+
+namespace RTC {
+
+using namespace dataport;
+
+InPortBase::InPortBase(const char* name, const char* data_type, RecordFactory factory)
+  : PortBase(name),
+    m_dataType(data_type),
+    m_buffer(std::make_shared<RecordBuffer>(name, factory, kBufferLength))
+{
+  addProperty("port.port_type", "DataInPort");
+  addProperty("dataport.data_type", data_type);
+  addProperty("dataport.interface_type", "corba_cdr");
+  addProperty("dataport.dataflow_type", "push");
+  addProperty("dataport.subscription_type", "Any");
+}
+
+InPortBase::~InPortBase()
+{
+  std::vector<std::string> ids;
+  {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    for (const auto& connection : m_connections)
+      ids.push_back(connection.first);
+  }
+  for (const std::string& id : ids)
+    releaseConnection(id);
+}
+
+bool InPortBase::isNew()
+{
+  return m_buffer->isNew();
+}
+
+std::size_t InPortBase::waiting() const
+{
+  return m_buffer->waiting();
+}
+
+OpenRTM::PortStatus InPortBase::putCdr(const unsigned char* data, std::size_t size,
+                                       bool little_endian)
+{
+  return m_buffer->receive(data, size, little_endian ? ByteOrder::Little : ByteOrder::Big);
+}
+
+std::unique_ptr<InPortRecord> InPortBase::takeOldest()
+{
+  return m_buffer->takeOldest();
+}
+
+void InPortBase::recycle(std::unique_ptr<InPortRecord> record)
+{
+  m_buffer->recycle(std::move(record));
+}
+
+ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
+{
+  std::string refusal = connectionRefusal(stringProperties(connector_profile.properties), m_dataType);
+  if (!refusal.empty()) {
+    log::error("InPort " + getName() + ": connection refused: " + refusal);
+    return BAD_PARAMETER;
+  }
+
+  SDOPackage::NVList& properties = connector_profile.properties;
+  if (stringProperty(properties, "dataport.data_type").empty())
+    setStringProperty(properties, "dataport.data_type", m_dataType);
+  // Offer both byte orders unless the connecting tool chose; the writer
+  // takes the first entry, as this port does.
+  std::string endian = stringProperty(properties, "dataport.serializer.cdr.endian");
+  if (endian.empty()) {
+    endian = "little,big";
+    setStringProperty(properties, "dataport.serializer.cdr.endian", endian);
+  }
+  ByteOrder order = ByteOrder::Little;
+  chooseByteOrder(endian, order);
+
+  try {
+    CdrInPortServant* servant = new CdrInPortServant(m_buffer, order);
+    PortableServer::POA_var poa = servant->_default_POA();
+    PortableServer::ObjectId_var id = poa->activate_object(servant);
+    servant->_remove_ref();  // the POA owns it from here on
+    CORBA::Object_var object = poa->id_to_reference(id);
+    int no_args = 0;
+    CORBA::ORB_var orb = CORBA::ORB_init(no_args, nullptr);
+    CORBA::String_var ior = orb->object_to_string(object);
+
+    setStringProperty(properties, "dataport.corba_cdr.inport_ior", ior.in());
+    setObjectProperty(properties, "dataport.corba_cdr.inport_ref", object);
+
+    std::string connector_id(connector_profile.connector_id);
+    releaseConnection(connector_id);
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_poa = PortableServer::POA::_duplicate(poa);
+    m_connections[connector_id] = id._retn();
+  }
+  catch (const CORBA::Exception& e) {
+    log::error("InPort " + getName() + ": cannot offer its InPortCdr object (" + e._name() + ")");
+    return RTC_ERROR;
+  }
+  return RTC_OK;
+}
+
+ReturnCode_t InPortBase::notify_connect(ConnectorProfile& connector_profile)
+{
+  ReturnCode_t result = PortBase::notify_connect(connector_profile);
+  if (result != RTC_OK)
+    releaseConnection(std::string(connector_profile.connector_id));
+  return result;
+}
+
+ReturnCode_t InPortBase::subscribeInterfaces(const ConnectorProfile&)
+{
+  // A push InPort needs nothing from the writer.
+  return RTC_OK;
+}
+
+void InPortBase::unsubscribeInterfaces(const ConnectorProfile& connector_profile)
+{
+  releaseConnection(std::string(connector_profile.connector_id));
+}
+
+void InPortBase::releaseConnection(const std::string& connector_id)
+{
+  PortableServer::ObjectId_var id;
+  PortableServer::POA_var poa;
+  {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    auto found = m_connections.find(connector_id);
+    if (found == m_connections.end())
+      return;
+    id = found->second._retn();
+    m_connections.erase(found);
+    poa = PortableServer::POA::_duplicate(m_poa);
+  }
+  try {
+    // A writer that still puts to this object gets OBJECT_NOT_EXIST.
+    poa->deactivate_object(id.in());
+  }
+  catch (const CORBA::Exception&) {
+    // The ORB is already shutting down; the object goes with it.
+  }
+}
+
+} // namespace RTC
