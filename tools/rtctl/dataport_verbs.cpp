@@ -1,0 +1,501 @@
+// rtctl's data-port verbs: connect and disconnect two ports; inject records
+// into an InPort from image files; dump the records an OutPort writes as
+// lossless PNG files. inject and dump bring their own port object into the
+// connection, so the target sees an ordinary writer or reader.
+#include "Client.h"
+#include "VerbTable.h"
+
+#include "../../runtime/src/dataport/ConnectorPolicy.h"
+
+#include <rtm/DataInPort.h>
+#include <rtm/DataOutPort.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace rtctl {
+
+namespace {
+
+using Properties = std::vector<std::pair<std::string, std::string>>;
+
+const char* const kCameraImageType = "IDL:RTC/CameraImage:1.0";
+const char* const kMultiCameraImagesType = "IDL:RTC/MultiCameraImages:1.0";
+
+struct PortInfo
+{
+  std::string spec;       // as typed: "Comp0:port"
+  RTC::PortService_var ref;
+  std::string portType;   // "DataInPort", "DataOutPort", "CorbaPort", ...
+  std::string dataType;   // data ports only
+};
+
+std::string property(const SDOPackage::NVList& list, const std::string& key)
+{
+  for (CORBA::ULong i = 0; i < list.length(); ++i)
+    if (key == list[i].name.in())
+      return anyText(list[i].value);
+  return "";
+}
+
+void setProperty(SDOPackage::NVList& list, const std::string& key, const std::string& value)
+{
+  for (CORBA::ULong i = 0; i < list.length(); ++i) {
+    if (key == list[i].name.in()) {
+      list[i].value <<= value.c_str();
+      return;
+    }
+  }
+  CORBA::ULong at = list.length();
+  list.length(at + 1);
+  list[at].name = key.c_str();
+  list[at].value <<= value.c_str();
+}
+
+PortInfo describePort(Client& client, const std::string& spec)
+{
+  PortInfo info;
+  info.spec = spec;
+  RTC::RTObject_var comp;
+  info.ref = client.resolvePort(spec, comp.out());
+  try {
+    RTC::PortProfile_var profile = info.ref->get_port_profile();
+    info.portType = property(profile->properties, "port.port_type");
+    info.dataType = property(profile->properties, "dataport.data_type");
+  }
+  catch (const CORBA::Exception& e) {
+    throw Error(spec + ": the port does not answer (" + exceptionText(e) + ")");
+  }
+  return info;
+}
+
+bool isDataPort(const PortInfo& port)
+{
+  return port.portType == "DataInPort" || port.portType == "DataOutPort";
+}
+
+// The properties a data-port connection starts from; --property entries
+// given by the operator replace them.
+Properties dataPortDefaults(const std::string& data_type)
+{
+  return {{"dataport.interface_type", "corba_cdr"},
+          {"dataport.dataflow_type", "push"},
+          {"dataport.subscription_type", "flush"},
+          {"dataport.data_type", data_type}};
+}
+
+// Refuses, with the reason, what the ports would refuse less readably.
+void checkDataPortPair(const PortInfo& a, const PortInfo& b)
+{
+  if (!isDataPort(a) || !isDataPort(b))
+    return;
+  if (a.portType == b.portType)
+    throw Error("cannot connect " + a.spec + " to " + b.spec + ": both are " + a.portType + "s");
+  if (!RTC::dataport::sameDataType(a.dataType, b.dataType))
+    throw Error("cannot connect " + a.spec + " (" + a.dataType + ") to " + b.spec + " (" +
+                b.dataType + "): the data types differ");
+}
+
+std::string connectPorts(const std::string& name, const std::vector<RTC::PortService_ptr>& ports,
+                         const Properties& properties, const std::string& what)
+{
+  RTC::ConnectorProfile profile;
+  profile.name = name.c_str();
+  profile.connector_id = "";
+  profile.ports.length(ports.size());
+  for (CORBA::ULong i = 0; i < ports.size(); ++i)
+    profile.ports[i] = RTC::PortService::_duplicate(ports[i]);
+  for (const auto& entry : properties)
+    setProperty(profile.properties, entry.first, entry.second);
+  RTC::ReturnCode_t result;
+  try {
+    result = ports[0]->connect(profile);
+  }
+  catch (const CORBA::Exception& e) {
+    throw Error("cannot connect " + what + " (" + exceptionText(e) + ")");
+  }
+  if (result != RTC::RTC_OK)
+    throw Error("cannot connect " + what + ": the ports answered " + returnCodeName(result) +
+                " (their components' output says why)");
+  return profile.connector_id.in();
+}
+
+// "key=value" of a --property argument.
+std::pair<std::string, std::string> parseProperty(const std::string& text)
+{
+  std::size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0)
+    throw UsageError("--property takes key=value, not \"" + text + "\"");
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+double parseNumber(const std::string& option, const std::string& text, double minimum)
+{
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= minimum))
+    throw UsageError(option + " takes a number of at least " + std::to_string(int(minimum)) +
+                     ", not \"" + text + "\"");
+  return value;
+}
+
+PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
+{
+  CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
+  PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
+  PortableServer::POAManager_var manager = poa->the_POAManager();
+  manager->activate();
+  return poa._retn();
+}
+
+// ---- images ------------------------------------------------------------------
+
+RTC::CameraImage imageFromFile(const std::string& path)
+{
+  cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
+  if (picture.empty())
+    throw Error("cannot read the image " + path);
+  if (picture.cols > 65535 || picture.rows > 65535)
+    throw Error(path + " is larger than an image record can hold (65535 x 65535)");
+  RTC::CameraImage image;
+  image.tm.sec = 0;
+  image.tm.nsec = 0;
+  image.width = static_cast<CORBA::UShort>(picture.cols);
+  image.height = static_cast<CORBA::UShort>(picture.rows);
+  image.bpp = 24;
+  image.format = "";
+  image.fDiv = 0;
+  const std::size_t row_bytes = std::size_t(picture.cols) * 3;
+  image.pixels.length(static_cast<CORBA::ULong>(row_bytes * picture.rows));
+  for (int row = 0; row < picture.rows; ++row)
+    std::memcpy(image.pixels.get_buffer() + row * row_bytes, picture.ptr(row), row_bytes);
+  return image;
+}
+
+// Writes one image as a PNG; false (with a line on standard error) when the
+// record's pixels do not hold width x height BGR pixels.
+bool writePng(const RTC::CameraImage& image, const std::string& path)
+{
+  const std::size_t expected = std::size_t(image.width) * image.height * 3;
+  if (image.pixels.length() != expected) {
+    std::cerr << "rtctl: " << path << " not written: the image is " << image.width << " x "
+              << image.height << " but holds " << image.pixels.length() << " bytes, not "
+              << expected << std::endl;
+    return false;
+  }
+  cv::Mat picture(image.height, image.width, CV_8UC3,
+                  const_cast<CORBA::Octet*>(image.pixels.get_buffer()));
+  if (!cv::imwrite(path, picture)) {
+    std::cerr << "rtctl: cannot write " << path << std::endl;
+    return false;
+  }
+  return true;
+}
+
+std::string recordFile(const std::string& dir, unsigned long index, const char* slot_suffix)
+{
+  char name[64];
+  std::snprintf(name, sizeof(name), "%06lu%s.png", index, slot_suffix);
+  return dir + "/" + name;
+}
+
+void saveRecord(const RTC::CameraImage& image, const std::string& dir, unsigned long index)
+{
+  if (image.width == 0 || image.height == 0)
+    return;
+  writePng(image, recordFile(dir, index, ""));
+}
+
+void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, unsigned long index)
+{
+  for (CORBA::ULong slot = 0; slot < record.images.length(); ++slot) {
+    const RTC::CameraImage& image = record.images[slot];
+    if (image.width == 0 || image.height == 0)
+      continue;  // an empty slot has no picture
+    char suffix[8];
+    if (slot < 26)
+      std::snprintf(suffix, sizeof(suffix), "_%c", 'A' + static_cast<int>(slot));
+    else
+      std::snprintf(suffix, sizeof(suffix), "_%u", static_cast<unsigned>(slot));
+    writePng(image, recordFile(dir, index, suffix));
+  }
+}
+
+// ---- verbs ---------------------------------------------------------------------
+
+int connectVerb(Client& client, const std::vector<std::string>& args)
+{
+  std::vector<std::string> specs;
+  Properties overrides;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--property" || args[i] == "-p") {
+      if (i + 1 == args.size())
+        throw UsageError(args[i] + " needs key=value");
+      overrides.push_back(parseProperty(args[++i]));
+    }
+    else if (args[i].compare(0, 11, "--property=") == 0) {
+      overrides.push_back(parseProperty(args[i].substr(11)));
+    }
+    else {
+      specs.push_back(args[i]);
+    }
+  }
+  if (specs.size() != 2)
+    throw UsageError("connect takes two ports");
+
+  PortInfo a = describePort(client, specs[0]);
+  PortInfo b = describePort(client, specs[1]);
+  checkDataPortPair(a, b);
+  Properties properties;
+  if (isDataPort(a) && isDataPort(b))
+    properties = dataPortDefaults(a.portType == "DataOutPort" ? a.dataType : b.dataType);
+  for (const auto& entry : overrides) {
+    auto same_key = [&](const std::pair<std::string, std::string>& p) { return p.first == entry.first; };
+    properties.erase(std::remove_if(properties.begin(), properties.end(), same_key), properties.end());
+    properties.push_back(entry);
+  }
+  connectPorts(specs[0] + "_" + specs[1], {a.ref.in(), b.ref.in()}, properties,
+               specs[0] + " to " + specs[1]);
+  return 0;
+}
+
+int disconnectVerb(Client& client, const std::vector<std::string>& args)
+{
+  if (args.size() != 2)
+    throw UsageError("disconnect takes two ports");
+  PortInfo a = describePort(client, args[0]);
+  PortInfo b = describePort(client, args[1]);
+
+  std::vector<std::string> ids;
+  try {
+    RTC::ConnectorProfileList_var connectors = a.ref->get_connector_profiles();
+    for (CORBA::ULong i = 0; i < connectors->length(); ++i) {
+      const RTC::ConnectorProfile& connector = connectors[i];
+      for (CORBA::ULong p = 0; p < connector.ports.length(); ++p) {
+        bool same = false;
+        try {
+          same = connector.ports[p]->_is_equivalent(b.ref);
+        }
+        catch (const CORBA::Exception&) {
+        }
+        if (same) {
+          ids.push_back(connector.connector_id.in());
+          break;
+        }
+      }
+    }
+  }
+  catch (const CORBA::Exception& e) {
+    throw Error(args[0] + ": the port does not answer (" + exceptionText(e) + ")");
+  }
+  if (ids.empty())
+    throw Error(args[0] + " and " + args[1] + " are not connected");
+  for (const std::string& id : ids) {
+    RTC::ReturnCode_t result = a.ref->disconnect(id.c_str());
+    if (result != RTC::RTC_OK)
+      throw Error("cannot disconnect " + args[0] + " from " + args[1] + ": " +
+                  returnCodeName(result));
+  }
+  return 0;
+}
+
+struct InjectOptions
+{
+  std::string target;
+  std::vector<std::string> images;  // --images, one per slot
+  std::string image;                // --image
+  long count = 1;
+  double rate = 10;
+};
+
+InjectOptions parseInject(const std::vector<std::string>& args)
+{
+  InjectOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 == args.size())
+        throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--images") {
+      while (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0)
+        options.images.push_back(args[++i]);
+      if (options.images.empty() || options.images.size() > 8)
+        throw UsageError("--images takes one to eight image files, slot A first");
+    }
+    else if (arg == "--image")
+      options.image = value();
+    else if (arg == "--count")
+      options.count = static_cast<long>(parseNumber(arg, value(), 1));
+    else if (arg == "--rate")
+      options.rate = parseNumber(arg, value(), 0);
+    else if (options.target.empty() && arg.compare(0, 2, "--") != 0)
+      options.target = arg;
+    else
+      throw UsageError("unexpected argument " + arg);
+  }
+  if (options.target.empty())
+    throw UsageError("inject needs COMP:PORT");
+  if (options.images.empty() == options.image.empty())
+    throw UsageError("inject takes either --images A.png ... or --image X.png");
+  return options;
+}
+
+template <class T>
+int injectRecords(Client& client, const PortInfo& target, T& record, const InjectOptions& options)
+{
+  PortableServer::POA_var poa = activeRootPoa(client.orb());
+  RTC::OutPort<T> port("rtctl.inject", record);
+  port.activatePort(poa);
+  connectPorts("rtctl.inject_" + target.spec, {port.getPortRef(), target.ref.in()},
+               dataPortDefaults(target.dataType), "rtctl to " + target.spec);
+
+  bool all_taken = true;
+  auto next = std::chrono::steady_clock::now();
+  for (long i = 0; i < options.count; ++i) {
+    if (i > 0 && options.rate > 0) {
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(1.0 / options.rate));
+      std::this_thread::sleep_until(next);
+    }
+    all_taken = port.write() && all_taken;
+  }
+  port.deactivatePort();
+  if (!all_taken)
+    throw Error(target.spec + " did not take every record");
+  return 0;
+}
+
+int injectVerb(Client& client, const std::vector<std::string>& args)
+{
+  InjectOptions options = parseInject(args);
+  PortInfo target = describePort(client, options.target);
+  if (target.portType != "DataInPort")
+    throw Error(options.target + " is not an InPort");
+
+  if (!options.image.empty()) {
+    if (!RTC::dataport::sameDataType(target.dataType, kCameraImageType))
+      throw Error(options.target + " takes " + target.dataType + ", not " + kCameraImageType);
+    RTC::CameraImage record = imageFromFile(options.image);
+    return injectRecords(client, target, record, options);
+  }
+  if (!RTC::dataport::sameDataType(target.dataType, kMultiCameraImagesType))
+    throw Error(options.target + " takes " + target.dataType + ", not " + kMultiCameraImagesType);
+  RTC::MultiCameraImages record;
+  record.tm.sec = 0;
+  record.tm.nsec = 0;
+  record.images.length(static_cast<CORBA::ULong>(options.images.size()));
+  for (std::size_t slot = 0; slot < options.images.size(); ++slot)
+    record.images[static_cast<CORBA::ULong>(slot)] = imageFromFile(options.images[slot]);
+  return injectRecords(client, target, record, options);
+}
+
+struct DumpOptions
+{
+  std::string source;
+  std::string dir;
+  long count = 0;  // 0: until the timeout
+  double timeout = 10;
+};
+
+DumpOptions parseDump(const std::vector<std::string>& args)
+{
+  DumpOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 == args.size())
+        throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--out")
+      options.dir = value();
+    else if (arg == "--count")
+      options.count = static_cast<long>(parseNumber(arg, value(), 1));
+    else if (arg == "--timeout")
+      options.timeout = parseNumber(arg, value(), 0);
+    else if (options.source.empty() && arg.compare(0, 2, "--") != 0)
+      options.source = arg;
+    else
+      throw UsageError("unexpected argument " + arg);
+  }
+  if (options.source.empty() || options.dir.empty())
+    throw UsageError("dump needs COMP:PORT and --out DIR");
+  return options;
+}
+
+template <class T>
+int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& options)
+{
+  PortableServer::POA_var poa = activeRootPoa(client.orb());
+  T record;
+  RTC::InPort<T> port("rtctl.dump", record);
+  port.activatePort(poa);
+  connectPorts(source.spec + "_rtctl.dump", {source.ref.in(), port.getPortRef()},
+               dataPortDefaults(source.dataType), source.spec + " to rtctl");
+
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(options.timeout));
+  unsigned long received = 0;
+  while (options.count == 0 || received < static_cast<unsigned long>(options.count)) {
+    if (port.isNew()) {
+      port.read();
+      saveRecord(record, options.dir, received);
+      ++received;
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  port.deactivatePort();
+  std::cout << received << " records written to " << options.dir << std::endl;
+  if (options.count > 0 && received < static_cast<unsigned long>(options.count))
+    throw Error("dump: " + std::to_string(received) + " of " + std::to_string(options.count) +
+                " records arrived within " + std::to_string(options.timeout) + " s");
+  return 0;
+}
+
+int dumpVerb(Client& client, const std::vector<std::string>& args)
+{
+  DumpOptions options = parseDump(args);
+  PortInfo source = describePort(client, options.source);
+  if (source.portType != "DataOutPort")
+    throw Error(options.source + " is not an OutPort");
+  std::error_code error;
+  std::filesystem::create_directories(options.dir, error);
+  if (error)
+    throw Error("cannot create " + options.dir + ": " + error.message());
+
+  if (RTC::dataport::sameDataType(source.dataType, kCameraImageType))
+    return dumpRecords<RTC::CameraImage>(client, source, options);
+  if (RTC::dataport::sameDataType(source.dataType, kMultiCameraImagesType))
+    return dumpRecords<RTC::MultiCameraImages>(client, source, options);
+  throw Error(options.source + " writes " + source.dataType + ", which dump cannot save as images");
+}
+
+} // namespace
+
+void registerDataPortVerbs(VerbTable& table)
+{
+  table.add({"connect", "COMP:PORT COMP:PORT [--property key=value]...",
+             "connect two ports", connectVerb});
+  table.add({"disconnect", "COMP:PORT COMP:PORT", "disconnect two ports", disconnectVerb});
+  table.add({"inject", "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ]",
+             "send image records to an InPort", injectVerb});
+  table.add({"dump", "COMP:PORT --out DIR [--count N] [--timeout S]",
+             "save the images an OutPort writes as PNG files", dumpVerb});
+}
+
+} // namespace rtctl

@@ -1,0 +1,104 @@
+// rtctl: drives RT-components through the naming service. Exit status 0 on
+// success; otherwise one line on standard error and a non-zero status
+// (1 failure, 2 usage).
+#include "Client.h"
+#include "VerbTable.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+void printUsage(const rtctl::VerbTable& table, std::ostream& out)
+{
+    out << "usage: rtctl [--ns HOST:PORT] VERB ARGS...\n"
+           "The naming service comes from --ns, else RTCTL_NS, else localhost:2809.\n";
+    for (const auto& verb : table.all())
+        out << "  rtctl " << verb.name << (verb.usage.empty() ? "" : " " + verb.usage) << "\n      "
+            << verb.summary << "\n";
+}
+
+rtctl::VerbTable buildTable()
+{
+    rtctl::VerbTable table;
+    rtctl::registerComponentVerbs(table);
+    rtctl::registerCallVerb(table);
+#ifdef RTCTL_HAVE_DATAPORT_VERBS
+    rtctl::registerDataPortVerbs(table);
+#endif
+    return table;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    rtctl::VerbTable table = buildTable();
+    const char* env_ns = std::getenv("RTCTL_NS");
+    std::string ns = env_ns && *env_ns ? env_ns : "localhost:2809";
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--ns") {
+            if (i + 1 >= argc) {
+                std::cerr << "rtctl: --ns needs HOST:PORT\n";
+                return 2;
+            }
+            ns = argv[++i];
+        } else if (arg.compare(0, 5, "--ns=") == 0) {
+            ns = arg.substr(5);
+        } else if (arg == "-h" || arg == "--help") {
+            printUsage(table, std::cout);
+            return 0;
+        } else {
+            words.push_back(arg);
+        }
+    }
+    if (words.empty()) {
+        printUsage(table, std::cerr);
+        return 2;
+    }
+    const rtctl::Verb* verb = table.find(words[0]);
+    if (verb == nullptr) {
+        std::cerr << "rtctl: unknown verb \"" << words[0] << "\" (rtctl --help lists them)\n";
+        return 2;
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+
+    // Records of eight camera frames exceed omniORB's 2 MB default; a call
+    // that hangs on a dead peer ends after the timeout.
+    const char* orb_options[][2] = {
+        {"giopMaxMsgSize", "67108864"},
+        {"clientCallTimeOutPeriod", "15000"},
+        {"clientConnectTimeOutPeriod", "5000"},
+        {nullptr, nullptr},
+    };
+    int orb_argc = 0;
+    CORBA::ORB_var orb;
+    try {
+        orb = CORBA::ORB_init(orb_argc, nullptr, "omniORB4", orb_options);
+    } catch (const CORBA::Exception& e) {
+        std::cerr << "rtctl: cannot start the ORB (" << e._name() << ")\n";
+        return 1;
+    }
+    int status = 1;
+    try {
+        rtctl::Client client(orb, ns);
+        status = verb->run(client, args);
+    } catch (const rtctl::UsageError& e) {
+        std::cerr << "rtctl: " << e.what() << "\n";
+        status = 2;
+    } catch (const rtctl::Error& e) {
+        std::cerr << "rtctl: " << e.what() << "\n";
+        status = 1;
+    } catch (const CORBA::Exception& e) {
+        std::cerr << "rtctl: " << words[0] << " failed (" << e._name() << ")\n";
+        status = 1;
+    }
+    try {
+        orb->destroy();
+    } catch (const CORBA::Exception&) {
+    }
+    return status;
+}
