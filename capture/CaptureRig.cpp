@@ -26,6 +26,8 @@ void CaptureRig::printOutOfRange()
 
 bool CaptureRig::connectCameras()
 {
+  if (!m_hardware.ssk)
+    return false;
   std::string error;
   if (!m_hardware.sdk.load(m_settings.sdk, &error)) {
     m_console << "[ERROR MESSEGE]Camera SDK Load Error = " << error << std::endl;
