@@ -125,7 +125,10 @@ std::vector<std::string> orbArguments(const coil::Properties& config)
     std::string size = trim(config.getProperty("corba.giop_max_msg_size"));
     unsigned long long bytes = 0;
     std::istringstream parse(size);
-    if (size.empty() || !(parse >> bytes) || bytes < 8192)
+    // Sizes below one GIOP fragment, above what a GIOP length can carry, or
+    // not a plain positive number fall back to 64 MiB.
+    if (size.empty() || size.find('-') != std::string::npos || !(parse >> bytes) || !(parse >> std::ws).eof() ||
+        bytes < 8192 || bytes > 2147483647ull)
         bytes = 67108864;
     args.push_back("-ORBgiopMaxMsgSize");
     args.push_back(std::to_string(bytes));
