@@ -23,6 +23,23 @@ void store(SampleMap* map, std::size_t index, int X, int Y) {
       std::uint16_t((Y & (kInterTabSize - 1)) * kInterTabSize + (X & (kInterTabSize - 1)));
 }
 
+void pack(SampleMap* map) {
+  map->packed.resize(map->table.size());
+  for (std::size_t i = 0; i < map->table.size(); ++i) {
+    const int sx = map->xy[2 * i], sy = map->xy[2 * i + 1];
+    const bool outside = sx >= kPackedWidth || sx + 1 < 0 || sy >= kPackedHeight || sy + 1 < 0;
+    // The paired loads read 8 bytes from the top-left tap: two more than the
+    // taps, so the last two columns take the border path.
+    const bool plain = unsigned(sx) < unsigned(kPackedWidth - 2) && unsigned(sy) < unsigned(kPackedHeight - 1);
+    if (plain) {
+      map->packed[i] = std::uint32_t(std::size_t(sy) * kPackedStride + std::size_t(sx) * 3) |
+                       (std::uint32_t(map->table[i]) << kPackedFractionShift);
+    } else {
+      map->packed[i] = kPackedSpecial | (outside ? kPackedOutside : 0);
+    }
+  }
+}
+
 void resize(SampleMap* map, cv::Size size) {
   map->width = size.width;
   map->height = size.height;
@@ -30,26 +47,58 @@ void resize(SampleMap* map, cv::Size size) {
   map->table.assign(std::size_t(size.area()), 0);
 }
 
-struct WeightTable {
-  std::array<std::array<std::int32_t, 4>, kInterTabSize * kInterTabSize> w;
-  WeightTable() {
-    // Products of the 1-D weights (32 - f, f), scaled to sum to 1 << 15.
-    for (int fy = 0; fy < kInterTabSize; ++fy)
-      for (int fx = 0; fx < kInterTabSize; ++fx) {
-        auto& e = w[fy * kInterTabSize + fx];
-        e[0] = (kInterTabSize - fx) * (kInterTabSize - fy) * 32;
-        e[1] = fx * (kInterTabSize - fy) * 32;
-        e[2] = (kInterTabSize - fx) * fy * 32;
-        e[3] = fx * fy * 32;
-      }
-  }
-};
+std::vector<TapWeights> makeTapWeights() {
+  std::vector<TapWeights> table(kInterTabSize * kInterTabSize);
+  // Products of the 1-D weights (32 - f) and f, scaled by 32 to sum to 1 << 15.
+  for (int fy = 0; fy < kInterTabSize; ++fy)
+    for (int fx = 0; fx < kInterTabSize; ++fx) {
+      TapWeights& e = table[fy * kInterTabSize + fx];
+      const std::int32_t w0 = (kInterTabSize - fx) * (kInterTabSize - fy) * 32;
+      const std::int32_t w1 = fx * (kInterTabSize - fy) * 32;
+      const std::int32_t w2 = (kInterTabSize - fx) * fy * 32;
+      const std::int32_t w3 = fx * fy * 32;
+      e.w[0] = w0;
+      e.w[1] = w1;
+      e.w[2] = w2;
+      e.w[3] = w3;
+      // Only fraction 0 has a weight (1 << 15) beyond 16 bits. As 32767 for
+      // the top-left and 1 for the bottom-right tap it still gives the
+      // top-left pixel exactly: 32767 a + b + (1 << 14) < 32768 (a + 1).
+      const bool full = w0 > SHRT_MAX;
+      const auto s = [](std::int32_t v) { return std::int16_t(v); };
+      const std::int16_t p0 = s(full ? SHRT_MAX : w0), p3 = s(full ? 1 : w3);
+      const std::int16_t low[8] = {p0, s(w2), p0, s(w2), p0, s(w2), s(w1), p3};
+      const std::int16_t high[8] = {s(w1), p3, s(w1), p3, 0, 0, 0, 0};
+      std::copy(low, low + 8, e.pairsLow);
+      std::copy(high, high + 8, e.pairsHigh);
+    }
+  return table;
+}
+
+const std::vector<TapWeights> kTapWeightTable = makeTapWeights();
 
 }  // namespace
 
-const std::int32_t* bilinearWeights(int fraction) {
-  static const WeightTable table;
-  return table.w[fraction & (kInterTabSize * kInterTabSize - 1)].data();
+const TapWeights* const kTapWeights = kTapWeightTable.data();
+
+void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint8_t* d) {
+  if (sx >= src.width || sx + 1 < 0 || sy >= src.height || sy + 1 < 0) {
+    d[0] = d[1] = d[2] = 0;
+    return;
+  }
+  static const std::uint8_t kBlack[3] = {0, 0, 0};
+  auto tap = [&](int x, int y) -> const std::uint8_t* {
+    if (x < 0 || y < 0 || x >= src.width || y >= src.height) return kBlack;
+    return src.pixels + std::size_t(y) * src.stride + std::size_t(x) * 3;
+  };
+  const std::uint8_t* v0 = tap(sx, sy);
+  const std::uint8_t* v1 = tap(sx + 1, sy);
+  const std::uint8_t* v2 = tap(sx, sy + 1);
+  const std::uint8_t* v3 = tap(sx + 1, sy + 1);
+  const std::int32_t* w = kTapWeights[fraction & (kInterTabSize * kInterTabSize - 1)].w;
+  for (int k = 0; k < 3; ++k) {
+    d[k] = std::uint8_t((v0[k] * w[0] + v1[k] * w[1] + v2[k] * w[2] + v3[k] * w[3] + kWeightRound) >> 15);
+  }
 }
 
 void buildPerspectiveMap(const cv::Matx33d& srcToDst, cv::Size size, SampleMap* map) {
@@ -76,6 +125,7 @@ void buildPerspectiveMap(const cv::Matx33d& srcToDst, cv::Size size, SampleMap* 
       }
     }
   }
+  pack(map);
 }
 
 void buildAffineMap(const cv::Matx23d& srcToDst, cv::Size size, SampleMap* map) {
@@ -113,16 +163,16 @@ void buildAffineMap(const cv::Matx23d& srcToDst, cv::Size size, SampleMap* map) 
       store(map, std::size_t(y) * size.width + x, X, Y);
     }
   }
+  pack(map);
 }
 
 void warpRect(const SourceImage& src, const SampleMap& map, cv::Rect rect, std::uint8_t* dst,
               std::size_t dstStride) {
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
-    const std::int16_t* xy = map.xyRow(y);
-    const std::uint16_t* table = map.tableRow(y);
+    const std::size_t rowStart = std::size_t(y) * map.width;
     std::uint8_t* d = dst + std::size_t(y) * dstStride;
     for (int x = rect.x; x < rect.x + rect.width; ++x) {
-      samplePixel(src, xy[2 * x], xy[2 * x + 1], table[x], d + std::size_t(x) * 3);
+      samplePacked(src, map, rowStart + x, d + std::size_t(x) * 3);
     }
   }
 }

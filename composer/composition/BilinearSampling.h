@@ -11,6 +11,10 @@
 
 #include <opencv2/core.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace skyplan {
 
 constexpr int kInterBits = 5;  // 1/32 pixel fractions
@@ -21,10 +25,22 @@ struct SampleMap {
   int height = 0;
   std::vector<std::int16_t> xy;      // source column, row per destination pixel
   std::vector<std::uint16_t> table;  // fraction index: row fraction * 32 + column fraction
+  // Per destination pixel for sources of kPackedWidth x kPackedHeight with
+  // kPackedStride bytes per row: byte offset of the top-left tap and fraction
+  // index, or a flag for samples outside or at the border of the source.
+  std::vector<std::uint32_t> packed;
 
   const std::int16_t* xyRow(int row) const { return xy.data() + std::size_t(row) * width * 2; }
   const std::uint16_t* tableRow(int row) const { return table.data() + std::size_t(row) * width; }
 };
+
+constexpr int kPackedWidth = 320;
+constexpr int kPackedHeight = 240;
+constexpr std::size_t kPackedStride = kPackedWidth * 3;
+constexpr std::uint32_t kPackedSpecial = 0x80000000u;  // not a plain inside sample
+constexpr std::uint32_t kPackedOutside = 0x40000000u;  // with kPackedSpecial: black
+constexpr int kPackedFractionShift = 18;
+constexpr std::uint32_t kPackedOffsetMask = (1u << kPackedFractionShift) - 1;
 
 // The map of cv::warpPerspective(src, dst, frameToDst, size, INTER_LINEAR).
 void buildPerspectiveMap(const cv::Matx33d& srcToDst, cv::Size size, SampleMap* map);
@@ -40,41 +56,65 @@ struct SourceImage {
   std::size_t stride;
 };
 
-// Bilinear fixed-point weights of the 4 taps, indexed by fraction index.
-const std::int32_t* bilinearWeights(int fraction);
+// Fixed-point weights of the four taps (top-left, top-right, bottom-left,
+// bottom-right) for one fraction index; they sum to 1 << 15. The SSE2 form
+// pairs them for _mm_madd_epi16 on interleaved top and bottom rows.
+struct TapWeights {
+  alignas(16) std::int16_t pairsLow[8];   // w0 w2 w0 w2 w0 w2 w1 w3
+  alignas(16) std::int16_t pairsHigh[8];  // w1 w3 w1 w3 0 0 0 0
+  std::int32_t w[4];
+};
+extern const TapWeights* const kTapWeights;  // kInterTabSize * kInterTabSize entries
 
-// One destination pixel: black where no tap lies inside the source; taps
-// outside the source count as black.
-inline void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint8_t* d) {
-  const std::int32_t* w = bilinearWeights(fraction);
-  constexpr int kRound = 1 << 14;
-  if (unsigned(sx) < unsigned(src.width - 1) && unsigned(sy) < unsigned(src.height - 1)) {
-    const std::uint8_t* s0 = src.pixels + std::size_t(sy) * src.stride + std::size_t(sx) * 3;
-    const std::uint8_t* s1 = s0 + src.stride;
-    d[0] = std::uint8_t((s0[0] * w[0] + s0[3] * w[1] + s1[0] * w[2] + s1[3] * w[3] + kRound) >> 15);
-    d[1] = std::uint8_t((s0[1] * w[0] + s0[4] * w[1] + s1[1] * w[2] + s1[4] * w[3] + kRound) >> 15);
-    d[2] = std::uint8_t((s0[2] * w[0] + s0[5] * w[1] + s1[2] * w[2] + s1[5] * w[3] + kRound) >> 15);
+constexpr int kWeightRound = 1 << 14;  // half of the 1 << 15 weight sum
+
+// One destination pixel from any source, scalar: black where no tap lies
+// inside the source, taps outside it count as black. Used at the borders.
+void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint8_t* d);
+
+// One destination pixel through a packed map entry (source of the packed
+// size). Inlined: it is the inner loop of every warp.
+[[gnu::always_inline]] inline void samplePacked(const SourceImage& src, const SampleMap& map,
+                                                std::size_t index, std::uint8_t* d) {
+  const std::uint32_t e = map.packed[index];
+  if (e & kPackedSpecial) {
+    if (e & kPackedOutside) {
+      d[0] = d[1] = d[2] = 0;
+    } else {
+      samplePixel(src, map.xy[2 * index], map.xy[2 * index + 1], map.table[index], d);
+    }
     return;
   }
-  if (sx >= src.width || sx + 1 < 0 || sy >= src.height || sy + 1 < 0) {
-    d[0] = d[1] = d[2] = 0;
-    return;
-  }
-  static const std::uint8_t kBlack[3] = {0, 0, 0};
-  auto tap = [&](int x, int y) -> const std::uint8_t* {
-    if (x < 0 || y < 0 || x >= src.width || y >= src.height) return kBlack;
-    return src.pixels + std::size_t(y) * src.stride + std::size_t(x) * 3;
-  };
-  const std::uint8_t* v0 = tap(sx, sy);
-  const std::uint8_t* v1 = tap(sx + 1, sy);
-  const std::uint8_t* v2 = tap(sx, sy + 1);
-  const std::uint8_t* v3 = tap(sx + 1, sy + 1);
+  const std::uint8_t* s0 = src.pixels + (e & kPackedOffsetMask);
+  const TapWeights& weights = kTapWeights[e >> kPackedFractionShift];
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s0)), zero);
+  const __m128i bottom =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s0 + kPackedStride)), zero);
+  const __m128i a = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(weights.pairsLow)));
+  const __m128i b = _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(weights.pairsHigh)));
+  // Lanes: a = [B0, G0, R0, B1], b = [G1, R1, 0, 0] (first and second tap column).
+  __m128i sum = _mm_add_epi32(a, _mm_add_epi32(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)));
+  sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(kWeightRound)), 15);
+  sum = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
+  const std::uint32_t v = std::uint32_t(_mm_cvtsi128_si32(sum));
+  d[0] = std::uint8_t(v);
+  d[1] = std::uint8_t(v >> 8);
+  d[2] = std::uint8_t(v >> 16);
+#else
+  const std::int32_t* w = weights.w;
+  const std::uint8_t* s1 = s0 + kPackedStride;
   for (int k = 0; k < 3; ++k) {
-    d[k] = std::uint8_t((v0[k] * w[0] + v1[k] * w[1] + v2[k] * w[2] + v3[k] * w[3] + kRound) >> 15);
+    d[k] = std::uint8_t((s0[k] * w[0] + s0[k + 3] * w[1] + s1[k] * w[2] + s1[k + 3] * w[3] +
+                         kWeightRound) >> 15);
   }
+#endif
 }
 
-// Warps the destination rectangle rect of map from src into dst (3 bytes per
+// Warps the destination rectangle rect of map from src (of the packed size) into dst (3 bytes per
 // pixel, dstStride bytes per row, dst pointing at the map's pixel (0, 0)).
 void warpRect(const SourceImage& src, const SampleMap& map, cv::Rect rect, std::uint8_t* dst,
               std::size_t dstStride);

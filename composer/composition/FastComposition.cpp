@@ -1,9 +1,16 @@
-// The fast composition. Per composite it warps, for every displayed slot, only
-// the part of the ground-plane image that reaches the output window, and then
-// builds the window row by row: layer 1 copies (slot E rotated on the fly),
-// layer 2 rotated only into pixels that are still empty, black to background.
-// The sampling maps depend only on the fixed geometry and each slot's angle;
-// they are the only thing kept between calls.
+// The fast composition. It computes only what reaches the output window, in
+// four passes that each spread over the worker threads:
+//   1. ground-plane warp of the visible parts of the layer-1 slots (C, G, A, E);
+//   2. per output row: background, layer-1 copies (E rotated on the fly), and
+//      marks on the ground-plane pixels that layer-2 slots will sample where
+//      the row is still empty;
+//   3. ground-plane warp of the marked pixels of the layer-2 slots;
+//   4. per output row: layer 2 (H, B, F, D) rotated into empty pixels only,
+//      then black to background.
+// Every canvas rule is per pixel, so working on the output window row by row
+// gives the canvas's bytes. The sampling maps depend only on the fixed
+// geometry and each slot's angle; they and the sampled areas derived from them
+// are all that is kept between calls.
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +18,7 @@
 
 #include "BilinearSampling.h"
 #include "CompositionInput.h"
+#include "EmptyPixels.h"
 #include "GroundPlaneGeometry.h"
 #include "WorkerPool.h"
 
@@ -20,45 +28,43 @@ namespace {
 
 constexpr std::size_t kFrameStride = std::size_t(kFrameWidth) * 3;
 constexpr std::size_t kOutStride = std::size_t(kCompositeWidth) * 3;
-constexpr int kWarpBandRows = 24;
+constexpr int kWarpBandRows = 16;
 constexpr int kOutBandRows = 15;
-constexpr int kMaxWarpItems = kSlotCount * ((kFrameHeight + kWarpBandRows - 1) / kWarpBandRows);
+constexpr int kMaxWarpItems = 4 * ((kFrameHeight + kWarpBandRows - 1) / kWarpBandRows);
+static_assert(kWarpBandRows % 4 == 0, "warp bands hold whole mark blocks");
 constexpr int kOutBands = (kCompositeHeight + kOutBandRows - 1) / kOutBandRows;
+constexpr int kOutGroups = emptyGroupCount(kCompositeWidth);
+// Layer-2 ground-plane pixels are marked and warped in blocks of 4 x 4.
+constexpr int kBlockShift = 2;
+constexpr int kBlockSize = 1 << kBlockShift;
+constexpr int kBlockColumns = kFrameWidth / kBlockSize;
+constexpr int kBlockRows = kFrameHeight / kBlockSize;
+static_assert(kFrameWidth % kBlockSize == 0 && kFrameHeight % kBlockSize == 0, "whole blocks");
+static_assert(kFrameWidth == kPackedWidth && kFrameHeight == kPackedHeight,
+              "packed maps are made for camera frames");
 
 const cv::Rect kWindow(kWindowLeft, kWindowTop, kCompositeWidth, kCompositeHeight);
 const cv::Rect kFrameRect(0, 0, kFrameWidth, kFrameHeight);
-
-inline bool isEmpty(const std::uint8_t* p) {
-  return (p[0] == kBackground && p[1] == kBackground && p[2] == kBackground) ||
-         (p[0] == 0 && p[1] == 0 && p[2] == 0);
-}
 
 int hardwareThreads() {
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : int(n);
 }
 
-// Bounding box of the source pixels that the map's samples over rect touch.
+// Bounding box of the source pixels that the map's samples over rect read.
 cv::Rect sampledSource(const SampleMap& map, cv::Rect rect) {
   int minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-  auto take = [&](int x, int y) {
-    const std::int16_t* xy = map.xyRow(y) + 2 * x;
-    minX = std::min<int>(minX, xy[0]);
-    maxX = std::max<int>(maxX, xy[0]);
-    minY = std::min<int>(minY, xy[1]);
-    maxY = std::max<int>(maxY, xy[1]);
-  };
-  // The map is affine up to rounding, so its extremes lie on the border of
-  // rect; one pixel of margin covers the rounding, one more the second tap.
-  for (int x = rect.x; x < rect.br().x; ++x) {
-    take(x, rect.y);
-    take(x, rect.br().y - 1);
-  }
   for (int y = rect.y; y < rect.br().y; ++y) {
-    take(rect.x, y);
-    take(rect.br().x - 1, y);
+    const std::int16_t* xy = map.xyRow(y);
+    for (int x = rect.x; x < rect.br().x; ++x) {
+      minX = std::min<int>(minX, xy[2 * x]);
+      maxX = std::max<int>(maxX, xy[2 * x]);
+      minY = std::min<int>(minY, xy[2 * x + 1]);
+      maxY = std::max<int>(maxY, xy[2 * x + 1]);
+    }
   }
-  return cv::Rect(cv::Point(minX - 1, minY - 1), cv::Point(maxX + 3, maxY + 3)) & kFrameRect;
+  if (minX > maxX) return cv::Rect();
+  return cv::Rect(cv::Point(minX, minY), cv::Point(maxX + 2, maxY + 2)) & kFrameRect;
 }
 
 }  // namespace
@@ -68,7 +74,10 @@ struct FastComposition::State {
     cv::Matx33d ground;
     groundPlaneMatrix().copyTo(ground);
     buildPerspectiveMap(ground, {kFrameWidth, kFrameHeight}, &groundMap);
-    for (auto& w : warped) w.assign(kFrameStride * kFrameHeight, 0);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      warped[slot].assign(kFrameStride * kFrameHeight, 0);
+      for (auto& m : marks[slot]) m.store(0, std::memory_order_relaxed);
+    }
   }
 
   struct WarpItem {
@@ -76,19 +85,34 @@ struct FastComposition::State {
     cv::Rect rows;
   };
 
+  // The source area a rotated slot's visible part samples, kept for the
+  // angle and visible part it was found for.
+  struct SampledArea {
+    bool known = false;
+    int angle = 0;
+    cv::Rect visible;
+    cv::Rect area;
+  };
+
   WorkerPool pool;
   SampleMap groundMap;
   std::array<SampleMap, kSlotCount> rotation;
   std::array<bool, kSlotCount> rotationBuilt{};
   std::array<int, kSlotCount> rotationAngle{};
+  std::array<SampledArea, kSlotCount> sampled;
   std::array<std::vector<std::uint8_t>, kSlotCount> warped;
+  // Blocks of ground-plane pixels of layer-2 slots to warp in pass 3.
+  std::array<std::array<std::atomic<std::uint8_t>, kBlockColumns * kBlockRows>, kSlotCount> marks;
 
   // Per composite.
   const Frames* frames = nullptr;
   const CompositionSettings* settings = nullptr;
   std::uint8_t* out = nullptr;
   std::array<cv::Rect, kSlotCount> visible;  // in turned-image coordinates; empty if unused
+  std::array<cv::Rect, kSlotCount> needed;   // ground-plane pixels the visible part reads
   std::array<WarpItem, kMaxWarpItems> warpItems;
+  // Output pixels empty after layer 1, per row: only they can change later.
+  std::array<std::array<std::uint64_t, kOutGroups>, kCompositeHeight> emptyAfterLayer1;
   int warpItemCount = 0;
 
   void updateRotation(int slot, int angle) {
@@ -100,8 +124,7 @@ struct FastComposition::State {
     rotationBuilt[slot] = true;
   }
 
-  // The warped-image pixels that the visible part of a slot needs.
-  cv::Rect neededWarp(int slot) const {
+  cv::Rect neededWarp(int slot) {
     const cv::Rect v = visible[slot];
     switch (kSlotLayouts[slot].turn) {
       case SlotTurn::Unchanged:
@@ -110,22 +133,40 @@ struct FastComposition::State {
         return cv::Rect(v.y, kFrameHeight - v.br().x, v.height, v.width);
       case SlotTurn::QuarterCounterClockwise:  // turned (r, c) = warped (c, 319 - r)
         return cv::Rect(kFrameWidth - v.br().y, v.x, v.height, v.width);
-      case SlotTurn::Rotated:
-        return sampledSource(rotation[slot], v);
+      case SlotTurn::Rotated: {
+        SampledArea& s = sampled[slot];
+        if (!s.known || s.angle != rotationAngle[slot] || s.visible != v) {
+          s = {true, rotationAngle[slot], v, sampledSource(rotation[slot], v)};
+        }
+        return s.area;
+      }
     }
     return v;
   }
 
   void plan() {
-    warpItemCount = 0;
     for (int slot = 0; slot < kSlotCount; ++slot) {
       const SlotLayout& layout = kSlotLayouts[slot];
       const cv::Rect placed(settings->x[slot], settings->y[slot], layout.width, layout.height);
       const cv::Rect shown = settings->display[slot] ? (placed & kWindow) : cv::Rect();
       visible[slot] = shown.empty() ? cv::Rect() : shown - placed.tl();
+      needed[slot] = cv::Rect();
       if (visible[slot].empty()) continue;
       if (layout.turn == SlotTurn::Rotated) updateRotation(slot, settings->angle[slot]);
-      const cv::Rect need = neededWarp(slot);
+      needed[slot] = neededWarp(slot);
+    }
+  }
+
+  void planWarps(const std::array<int, 4>& slots, bool wholeBlocks) {
+    warpItemCount = 0;
+    for (int slot : slots) {
+      cv::Rect need = needed[slot];
+      if (wholeBlocks && !need.empty()) {
+        const cv::Point tl(need.x & ~(kBlockSize - 1), need.y & ~(kBlockSize - 1));
+        const cv::Point br((need.br().x + kBlockSize - 1) & ~(kBlockSize - 1),
+                           (need.br().y + kBlockSize - 1) & ~(kBlockSize - 1));
+        need = cv::Rect(tl, br);
+      }
       for (int y = need.y; y < need.br().y; y += kWarpBandRows) {
         const int rows = std::min(kWarpBandRows, need.br().y - y);
         warpItems[warpItemCount++] = {slot, cv::Rect(need.x, y, need.width, rows)};
@@ -133,19 +174,31 @@ struct FastComposition::State {
     }
   }
 
-  void warpItem(int item) {
+  SourceImage frame(int slot) const { return {(*frames)[slot].pixels, kFrameWidth, kFrameHeight, kFrameStride}; }
+  SourceImage warpedImage(int slot) const { return {warped[slot].data(), kFrameWidth, kFrameHeight, kFrameStride}; }
+
+  void warpLayer1Item(int item) {
     const WarpItem& w = warpItems[item];
-    const FrameRef& f = (*frames)[w.slot];
-    const SourceImage src{f.pixels, kFrameWidth, kFrameHeight, kFrameStride};
-    warpRect(src, groundMap, w.rows, warped[w.slot].data(), kFrameStride);
+    warpRect(frame(w.slot), groundMap, w.rows, warped[w.slot].data(), kFrameStride);
   }
 
-  SourceImage warpedImage(int slot) const {
-    return {warped[slot].data(), kFrameWidth, kFrameHeight, kFrameStride};
+  void warpMarkedItem(int item) {
+    const WarpItem& w = warpItems[item];
+    const std::atomic<std::uint8_t>* mark = marks[w.slot].data();
+    auto marked = [&](int bx, int by) {
+      return bx >= 0 && by >= 0 && mark[by * kBlockColumns + bx].load(std::memory_order_relaxed);
+    };
+    for (int by = w.rows.y >> kBlockShift; by <= (w.rows.br().y - 1) >> kBlockShift; ++by) {
+      for (int bx = w.rows.x >> kBlockShift; bx <= (w.rows.br().x - 1) >> kBlockShift; ++bx) {
+        if (!(marked(bx, by) || marked(bx - 1, by) || marked(bx, by - 1) || marked(bx - 1, by - 1))) continue;
+        const cv::Rect block(bx * kBlockSize, by * kBlockSize, kBlockSize, kBlockSize);
+        warpRect(frame(w.slot), groundMap, block, warped[w.slot].data(), kFrameStride);
+      }
+    }
   }
 
-  // Columns [first, last) of canvas row cy that the slot covers, as turned-image
-  // row and first column; false when it does not cover the row.
+  // The part [first, last) of canvas row cy that the slot covers, as
+  // turned-image row and columns; false when it does not cover the row.
   bool span(int slot, int cy, int* row, int* first, int* last) const {
     const cv::Rect v = visible[slot];
     if (v.empty()) return false;
@@ -162,7 +215,7 @@ struct FastComposition::State {
     return out + std::size_t(outRow) * kOutStride + std::size_t(outCol) * 3;
   }
 
-  void layer1(int slot, int r, int first, int last) {
+  void placeLayer1(int slot, int r, int first, int last) {
     std::uint8_t* d = outPixel(slot, r, first);
     const std::uint8_t* w = warped[slot].data();
     switch (kSlotLayouts[slot].turn) {
@@ -180,42 +233,90 @@ struct FastComposition::State {
         return;
       case SlotTurn::Rotated: {
         const SourceImage src = warpedImage(slot);
-        const std::int16_t* xy = rotation[slot].xyRow(r);
-        const std::uint16_t* table = rotation[slot].tableRow(r);
-        for (int c = first; c < last; ++c, d += 3) samplePixel(src, xy[2 * c], xy[2 * c + 1], table[c], d);
+        const std::size_t rowStart = std::size_t(r) * kFrameWidth;
+        for (int c = first; c < last; ++c, d += 3) samplePacked(src, rotation[slot], rowStart + c, d);
         return;
       }
     }
   }
 
-  // Layer-2 slots are all rotated; only pixels still empty are sampled.
-  void layer2(int slot, int r, int first, int last) {
-    std::uint8_t* d = outPixel(slot, r, first);
-    const SourceImage src = warpedImage(slot);
+  // Marks the ground-plane pixels that the rotation reads for the empty
+  // pixels of this row: a superset of what pass 4 samples, since layer 2 only
+  // ever writes into pixels that were empty after layer 1.
+  void markLayer2(int slot, int outRow, int r, int first, int last) {
     const std::int16_t* xy = rotation[slot].xyRow(r);
-    const std::uint16_t* table = rotation[slot].tableRow(r);
-    for (int c = first; c < last; ++c, d += 3) {
-      if (isEmpty(d)) samplePixel(src, xy[2 * c], xy[2 * c + 1], table[c], d);
-    }
+    std::atomic<std::uint8_t>* mark = marks[slot].data();
+    const int shift = settings->x[slot] - kWindowLeft;  // turned column to output column
+    // Only the block of the top-left tap is marked; pass 3 also warps the
+    // right, lower and diagonal neighbours of marked blocks, where the other
+    // taps may lie.
+    int lastBlock = -1;
+    forEachEmptyPixel(emptyAfterLayer1[outRow].data(), first + shift, last + shift, [&](int column) {
+      const int c = column - shift;
+      const int sx = xy[2 * c], sy = xy[2 * c + 1];
+      if (sx < -1 || sy < -1 || sx >= kFrameWidth || sy >= kFrameHeight) return;  // no tap inside
+      const int block = (std::max(sy, 0) >> kBlockShift) * kBlockColumns + (std::max(sx, 0) >> kBlockShift);
+      if (block == lastBlock) return;
+      lastBlock = block;
+      mark[block].store(1, std::memory_order_relaxed);
+    });
   }
 
-  void composeBand(int band) {
+  void placeLayer2(int slot, int outRow, int r, int first, int last) {
+    const SourceImage src = warpedImage(slot);
+    const std::size_t rowStart = std::size_t(r) * kFrameWidth;
+    std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
+    const int shift = settings->x[slot] - kWindowLeft;
+    forEachEmptyPixel(emptyAfterLayer1[outRow].data(), first + shift, last + shift, [&](int column) {
+      std::uint8_t* d = row + std::size_t(column) * 3;
+      if (isEmptyPixel(d)) samplePacked(src, rotation[slot], rowStart + (column - shift), d);
+    });
+  }
+
+  template <typename RowWork>
+  void forBandRows(int band, RowWork work) {
     const int firstRow = band * kOutBandRows;
     const int lastRow = std::min(kCompositeHeight, firstRow + kOutBandRows);
-    for (int outRow = firstRow; outRow < lastRow; ++outRow) {
-      std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
-      std::memset(row, kBackground, kOutStride);
-      const int cy = outRow + kWindowTop;
+    for (int outRow = firstRow; outRow < lastRow; ++outRow) work(outRow, outRow + kWindowTop);
+  }
+
+  void layer1Band(int band) {
+    forBandRows(band, [&](int outRow, int cy) {
+      std::memset(out + std::size_t(outRow) * kOutStride, kBackground, kOutStride);
       int r, first, last;
       for (int slot : kLayer1Slots)
-        if (span(slot, cy, &r, &first, &last)) layer1(slot, r, first, last);
+        if (span(slot, cy, &r, &first, &last)) placeLayer1(slot, r, first, last);
+      scanEmptyPixels(out + std::size_t(outRow) * kOutStride, kCompositeWidth,
+                       emptyAfterLayer1[outRow].data());
       for (int slot : kLayer2Slots)
-        if (span(slot, cy, &r, &first, &last)) layer2(slot, r, first, last);
-      for (std::size_t i = 0; i < kOutStride; i += 3) {
-        const bool black = (row[i] | row[i + 1] | row[i + 2]) == 0;
-        if (black) row[i] = row[i + 1] = row[i + 2] = kBackground;
-      }
-    }
+        if (span(slot, cy, &r, &first, &last)) markLayer2(slot, outRow, r, first, last);
+    });
+  }
+
+  void layer2Band(int band) {
+    forBandRows(band, [&](int outRow, int cy) {
+      int r, first, last;
+      for (int slot : kLayer2Slots)
+        if (span(slot, cy, &r, &first, &last)) placeLayer2(slot, outRow, r, first, last);
+      // Pixels that were not empty after layer 1 kept their non-black value.
+      std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
+      forEachEmptyPixel(emptyAfterLayer1[outRow].data(), 0, kCompositeWidth, [&](int column) {
+        std::uint8_t* p = row + std::size_t(column) * 3;
+        if ((p[0] | p[1] | p[2]) == 0) p[0] = p[1] = p[2] = kBackground;
+      });
+    });
+  }
+
+  void compose() {
+    plan();
+    planWarps(kLayer1Slots, false);
+    pool.run(warpItemCount, [](void* c, int i) { static_cast<State*>(c)->warpLayer1Item(i); }, this);
+    pool.run(kOutBands, [](void* c, int i) { static_cast<State*>(c)->layer1Band(i); }, this);
+    planWarps(kLayer2Slots, true);
+    pool.run(warpItemCount, [](void* c, int i) { static_cast<State*>(c)->warpMarkedItem(i); }, this);
+    pool.run(kOutBands, [](void* c, int i) { static_cast<State*>(c)->layer2Band(i); }, this);
+    for (auto& slotMarks : marks)
+      for (auto& m : slotMarks) m.store(0, std::memory_order_relaxed);
   }
 };
 
@@ -235,9 +336,7 @@ bool FastComposition::compose(const Frames& frames, const CompositionSettings& s
   s.frames = &frames;
   s.settings = &settings;
   s.out = out;
-  s.plan();
-  s.pool.run(s.warpItemCount, [](void* c, int i) { static_cast<State*>(c)->warpItem(i); }, &s);
-  s.pool.run(kOutBands, [](void* c, int i) { static_cast<State*>(c)->composeBand(i); }, &s);
+  s.compose();
   return true;
 }
 

@@ -1,0 +1,115 @@
+// Time per composite of the straightforward and the fast composition, on one
+// thread and on all cores, next to a baseline measured in the same run: one
+// memcpy of the bytes a composite touches (eight frames, the canvas, the
+// output). Prints figures and ratios; asserts nothing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "Composition.h"
+#include "GroundPlaneGeometry.h"
+
+namespace {
+
+using namespace skyplan;
+
+constexpr int kRuns = 7;
+
+struct Timing {
+  double wallMs;  // median over the runs, per composite
+  double cpuMs;   // process CPU time of the median run, per composite
+};
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+Timing measure(int perRun, const std::function<void()>& once) {
+  once();  // warm caches and maps
+  std::vector<std::pair<double, double>> runs;
+  for (int r = 0; r < kRuns; ++r) {
+    const double cpu0 = cpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < perRun; ++i) once();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    runs.emplace_back(wall, cpuSeconds() - cpu0);
+  }
+  std::sort(runs.begin(), runs.end());
+  const auto& median = runs[kRuns / 2];
+  return {median.first * 1e3 / perRun, median.second * 1e3 / perRun};
+}
+
+// The sample frames when they can be read, otherwise fixed random frames.
+std::vector<std::vector<unsigned char>> loadFrames() {
+  std::vector<std::vector<unsigned char>> frames(kSlotCount);
+  std::mt19937 rng(42);
+  for (int s = 0; s < kSlotCount; ++s) {
+    const std::string path = std::string(SKYPLAN_SOURCE_DIR) + "/samples/frames/" + char('A' + s) + ".png";
+    const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    if (image.cols == kFrameWidth && image.rows == kFrameHeight && image.isContinuous()) {
+      frames[s].assign(image.data, image.data + image.total() * 3);
+    } else {
+      frames[s].resize(std::size_t(kFrameWidth) * kFrameHeight * 3);
+      for (auto& b : frames[s]) b = static_cast<unsigned char>(rng());
+    }
+  }
+  return frames;
+}
+
+void print(const char* name, const Timing& t, const Timing& base, double straightWall) {
+  std::printf("%-34s %8.3f ms wall %8.3f ms cpu   %6.1fx memcpy   %5.2fx faster than straightforward\n",
+              name, t.wallMs, t.cpuMs, t.wallMs / base.wallMs, straightWall / t.wallMs);
+}
+
+}  // namespace
+
+int main() {
+  const auto pixels = loadFrames();
+  Frames frames;
+  for (int s = 0; s < kSlotCount; ++s)
+    frames[s] = {kFrameWidth, kFrameHeight, pixels[s].data(), pixels[s].size()};
+  const CompositionSettings settings = defaultCompositionSettings();
+  std::vector<unsigned char> out(kCompositeBytes);
+
+  const std::size_t touched = std::size_t(kSlotCount) * kFrameWidth * kFrameHeight * 3 +
+                              std::size_t(kCanvasWidth) * kCanvasHeight * 3 + kCompositeBytes;
+  std::vector<unsigned char> from(touched, 1), to(touched);
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  std::printf("composites of 8 frames 320x240 -> 471x495, default configuration; median of %d runs; %d cores\n",
+              kRuns, cores);
+
+  const Timing base = measure(400, [&] { std::memcpy(to.data(), from.data(), touched); });
+  std::printf("%-34s %8.3f ms wall %8.3f ms cpu   (%.2f MB)\n", "baseline memcpy", base.wallMs,
+              base.cpuMs, touched / 1e6);
+
+  auto timeComposer = [&](auto& composer, int perRun) {
+    return measure(perRun, [&] { composer.compose(frames, settings, out.data(), nullptr); });
+  };
+  ReferenceComposition straight1(1), straightAll(0);
+  const Timing s1 = timeComposer(straight1, 40);
+  const Timing sAll = timeComposer(straightAll, 40);
+  print("straightforward, 1 thread", s1, base, s1.wallMs);
+  print("straightforward, all cores", sAll, base, s1.wallMs);
+
+  FastComposition fast1(1), fast8(8), fastAll(0);
+  const Timing f1 = timeComposer(fast1, 300);
+  const Timing f8 = timeComposer(fast8, 300);
+  const Timing fAll = timeComposer(fastAll, 300);
+  print("fast, 1 thread", f1, base, s1.wallMs);
+  print("fast, 8 threads", f8, base, s1.wallMs);
+  print("fast, all cores", fAll, base, s1.wallMs);
+  std::printf("fast vs straightforward: %.2fx on 1 thread, %.2fx on all cores (wall)\n",
+              s1.wallMs / f1.wallMs, sAll.wallMs / fAll.wallMs);
+  return 0;
+}
