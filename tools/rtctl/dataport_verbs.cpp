@@ -221,7 +221,7 @@ void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, un
     const RTC::CameraImage& image = record.images[slot];
     if (image.width == 0 || image.height == 0)
       continue;  // an empty slot has no picture
-    char suffix[8];
+    char suffix[16];
     if (slot < 26)
       std::snprintf(suffix, sizeof(suffix), "_%c", 'A' + static_cast<int>(slot));
     else
