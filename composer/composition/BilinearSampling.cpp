@@ -32,7 +32,7 @@ void pack(SampleMap* map) {
     // taps, so the last two columns take the border path.
     const bool plain = unsigned(sx) < unsigned(kPackedWidth - 2) && unsigned(sy) < unsigned(kPackedHeight - 1);
     if (plain) {
-      map->packed[i] = std::uint32_t(std::size_t(sy) * kPackedStride + std::size_t(sx) * 3) |
+      map->packed[i] = std::uint32_t(sy * kPackedWidth + sx) |
                        (std::uint32_t(map->table[i]) << kPackedFractionShift);
     } else {
       map->packed[i] = kPackedSpecial | (outside ? kPackedOutside : 0);

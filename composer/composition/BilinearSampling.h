@@ -26,8 +26,9 @@ struct SampleMap {
   std::vector<std::int16_t> xy;      // source column, row per destination pixel
   std::vector<std::uint16_t> table;  // fraction index: row fraction * 32 + column fraction
   // Per destination pixel for sources of kPackedWidth x kPackedHeight with
-  // kPackedStride bytes per row: byte offset of the top-left tap and fraction
-  // index, or a flag for samples outside or at the border of the source.
+  // kPackedStride bytes per row: pixel index (row * width + column) of the
+  // top-left tap and fraction index, or a flag for samples outside or at the
+  // border of the source. The one array the inner loops read.
   std::vector<std::uint32_t> packed;
 
   const std::int16_t* xyRow(int row) const { return xy.data() + std::size_t(row) * width * 2; }
@@ -39,8 +40,9 @@ constexpr int kPackedHeight = 240;
 constexpr std::size_t kPackedStride = kPackedWidth * 3;
 constexpr std::uint32_t kPackedSpecial = 0x80000000u;  // not a plain inside sample
 constexpr std::uint32_t kPackedOutside = 0x40000000u;  // with kPackedSpecial: black
-constexpr int kPackedFractionShift = 18;
-constexpr std::uint32_t kPackedOffsetMask = (1u << kPackedFractionShift) - 1;
+constexpr int kPackedFractionShift = 17;
+constexpr std::uint32_t kPackedIndexMask = (1u << kPackedFractionShift) - 1;
+static_assert(kPackedWidth * kPackedHeight <= int(kPackedIndexMask) + 1, "index fits");
 
 // The map of cv::warpPerspective(src, dst, frameToDst, size, INTER_LINEAR).
 void buildPerspectiveMap(const cv::Matx33d& srcToDst, cv::Size size, SampleMap* map);
@@ -85,7 +87,7 @@ void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint
     }
     return;
   }
-  const std::uint8_t* s0 = src.pixels + (e & kPackedOffsetMask);
+  const std::uint8_t* s0 = src.pixels + std::size_t(e & kPackedIndexMask) * 3;
   const TapWeights& weights = kTapWeights[e >> kPackedFractionShift];
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();

@@ -244,7 +244,8 @@ struct FastComposition::State {
   // pixels of this row: a superset of what pass 4 samples, since layer 2 only
   // ever writes into pixels that were empty after layer 1.
   void markLayer2(int slot, int outRow, int r, int first, int last) {
-    const std::int16_t* xy = rotation[slot].xyRow(r);
+    const SampleMap& map = rotation[slot];
+    const std::size_t rowStart = std::size_t(r) * kFrameWidth;
     std::atomic<std::uint8_t>* mark = marks[slot].data();
     const int shift = settings->x[slot] - kWindowLeft;  // turned column to output column
     // Only the block of the top-left tap is marked; pass 3 also warps the
@@ -252,9 +253,18 @@ struct FastComposition::State {
     // taps may lie.
     int lastBlock = -1;
     forEachEmptyPixel(emptyAfterLayer1[outRow].data(), first + shift, last + shift, [&](int column) {
-      const int c = column - shift;
-      const int sx = xy[2 * c], sy = xy[2 * c + 1];
-      if (sx < -1 || sy < -1 || sx >= kFrameWidth || sy >= kFrameHeight) return;  // no tap inside
+      const std::size_t i = rowStart + (column - shift);
+      const std::uint32_t e = map.packed[i];
+      int sx, sy;
+      if (!(e & kPackedSpecial)) {
+        sx = int((e & kPackedIndexMask) % kFrameWidth);
+        sy = int((e & kPackedIndexMask) / kFrameWidth);
+      } else if (e & kPackedOutside) {
+        return;  // no tap inside the ground-plane image
+      } else {
+        sx = map.xy[2 * i];
+        sy = map.xy[2 * i + 1];
+      }
       const int block = (std::max(sy, 0) >> kBlockShift) * kBlockColumns + (std::max(sx, 0) >> kBlockShift);
       if (block == lastBlock) return;
       lastBlock = block;
