@@ -1,0 +1,113 @@
+// Names in the naming service: the default and a custom format, unbinding
+// at SIGINT/SIGTERM, a naming service that cannot be reached, two programs
+// side by side, max_instance.
+#include "ProbeHarness.h"
+
+#include "TempDir.h"
+
+#include <csignal>
+
+namespace skyplan::test {
+namespace {
+
+std::string listContext(const NamingService& ns, const std::string& context)
+{
+    CommandResult r = context.empty() ? runNameclt(ns.address(), {"list"})
+                                      : runNameclt(ns.address(), {"list", context});
+    return r.out + r.err;
+}
+
+TEST(Naming, DefaultFormatBindsAndSignalsUnbindAndExitZero)
+{
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal_number == SIGTERM ? "SIGTERM" : "SIGINT");
+        NamingService ns;
+        auto probe = startProbe(probeArgs(ns));
+        const std::string host_context = hostName() + ".host_cxt";
+        EXPECT_NE(listContext(ns, "").find(host_context), std::string::npos);
+        EXPECT_NE(listContext(ns, host_context).find("RuntimeProbe0.rtc"), std::string::npos);
+
+        ASSERT_TRUE(probe->signal(signal_number));
+        ASSERT_TRUE(probe->waitExit()) << probe->describe();
+        EXPECT_EQ(probe->exitCode(), 0) << probe->describe();
+        EXPECT_EQ(probe->count("RuntimeProbe0 onFinalize"), 1) << probe->describe();
+        EXPECT_EQ(listContext(ns, host_context).find("RuntimeProbe0.rtc"), std::string::npos);
+    }
+}
+
+TEST(Naming, CustomFormatsBindEveryPath)
+{
+    NamingService ns;
+    auto probe = startProbe(probeArgs(ns, {"-o", "naming.formats:skyplan.ctx/%t/%n.rtc, flat_%n.rtc"}));
+    EXPECT_NE(listContext(ns, "skyplan.ctx/RuntimeProbe").find("RuntimeProbe0.rtc"), std::string::npos);
+    EXPECT_NE(listContext(ns, "").find("flat_RuntimeProbe0.rtc"), std::string::npos);
+    // rtctl finds the nested one by a full path, and the short name is not ambiguous.
+    CommandResult full = runRtctl(ns.address(),
+                                  {"state", "/" + ns.address() + "/skyplan.ctx/RuntimeProbe/RuntimeProbe0.rtc"});
+    EXPECT_EQ(full.out, "INACTIVE\n") << full.describe();
+    CommandResult short_name = runRtctl(ns.address(), {"state", "RuntimeProbe0"});
+    EXPECT_EQ(short_name.out, "INACTIVE\n") << short_name.describe();
+}
+
+TEST(Naming, UnreachableNamingServiceLeavesTheComponentRunning)
+{
+    TempDir dir("no-naming");
+    std::string ior_file = dir.file("probe.ior");
+    int dead_port = freeLoopbackPort();
+    auto probe = std::make_unique<Process>(
+        binPath("rtm_probe"),
+        std::vector<std::string>{"-o", "corba.nameservers:127.0.0.1:" + std::to_string(dead_port), "-o",
+                                 "corba.endpoints:127.0.0.1:", "-o", "manager.ior_file:" + ior_file});
+    ASSERT_TRUE(probe->waitForOutput("[rtm] RuntimeProbe0 created")) << probe->describe();
+    EXPECT_EQ(linesContaining(probe->stderrText(), "cannot be reached"), 1) << probe->describe();
+    EXPECT_TRUE(probe->running());
+    EXPECT_EQ(readFile(ior_file).compare(0, 4, "IOR:"), 0);
+    ASSERT_TRUE(probe->signal(SIGTERM));
+    ASSERT_TRUE(probe->waitExit()) << probe->describe();
+    EXPECT_EQ(probe->exitCode(), 0);
+}
+
+TEST(Naming, TwoProgramsListedAndDrivenSideBySide)
+{
+    NamingService ns;
+    auto first = startProbe(probeArgs(ns));
+    ProcessOptions other;
+    other.env = {{"RTM_PROBE_TYPE", "OtherProbe"}};
+    auto second = startProbe(probeArgs(ns), other, "OtherProbe0");
+
+    CommandResult ls = runRtctl(ns.address(), {"ls"});
+    ASSERT_EQ(ls.exitCode, 0) << ls.describe();
+    const std::string prefix = "/" + ns.address() + "/" + hostName() + ".host_cxt/";
+    EXPECT_NE(ls.out.find(prefix + "RuntimeProbe0.rtc INACTIVE\n"), std::string::npos) << ls.out;
+    EXPECT_NE(ls.out.find(prefix + "OtherProbe0.rtc INACTIVE\n"), std::string::npos) << ls.out;
+    std::string names = listContext(ns, hostName() + ".host_cxt");
+    EXPECT_NE(names.find("RuntimeProbe0.rtc"), std::string::npos) << names;
+    EXPECT_NE(names.find("OtherProbe0.rtc"), std::string::npos) << names;
+
+    ASSERT_EQ(runRtctl(ns.address(), {"activate", "OtherProbe0"}).exitCode, 0);
+    ASSERT_EQ(runRtctl(ns.address(), {"conf", "OtherProbe0", "set", "gain", "3"}).exitCode, 0);
+    EXPECT_TRUE(second->waitForOutput("OtherProbe0 cycle gain=3")) << second->describe();
+    EXPECT_EQ(runRtctl(ns.address(), {"state", "RuntimeProbe0"}).out, "INACTIVE\n");
+    EXPECT_EQ(first->count("onActivated"), 0);
+}
+
+TEST(Naming, MaxInstanceLimitsCreation)
+{
+    NamingService ns;
+    ProcessOptions limited;
+    limited.env = {{"RTM_PROBE_INSTANCES", "2"}, {"RTM_PROBE_MAX", "1"}};
+    auto one = startProbe(probeArgs(ns), limited);
+    ASSERT_TRUE(one->waitForOutput("Component create failed.")) << one->describe();
+    EXPECT_NE(one->stderrText().find("RuntimeProbe allows 1 instance"), std::string::npos) << one->describe();
+    one->signal(SIGTERM);
+    ASSERT_TRUE(one->waitExit());
+
+    ProcessOptions two_allowed;
+    two_allowed.env = {{"RTM_PROBE_INSTANCES", "2"}, {"RTM_PROBE_MAX", "2"}};
+    auto two = startProbe(probeArgs(ns), two_allowed, "RuntimeProbe1");
+    EXPECT_EQ(two->count("Component create failed."), 0);
+    EXPECT_EQ(runRtctl(ns.address(), {"state", "RuntimeProbe1"}).out, "INACTIVE\n");
+}
+
+} // namespace
+} // namespace skyplan::test
