@@ -72,6 +72,8 @@ int main(int argc, char** argv)
         {"giopMaxMsgSize", "67108864"},
         {"clientCallTimeOutPeriod", "15000"},
         {"clientConnectTimeOutPeriod", "5000"},
+        // inject and dump serve a port object of their own, on loopback only.
+        {"endPoint", "giop:tcp:127.0.0.1:"},
         {nullptr, nullptr},
     };
     int orb_argc = 0;
