@@ -1,0 +1,379 @@
+// SkyplanComposerComp as a program: started against a private omniNames,
+// driven only through rtctl (service calls, configuration, inject, dump).
+#include "Commands.h"
+#include "NamingService.h"
+#include "Process.h"
+#include "TempDir.h"
+#include "Composition.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace skyplan::test;
+
+namespace {
+
+const std::string component = "SkyplanComposer0";
+const std::string control = component + ":SkyplanControlServ";
+
+std::vector<std::string> filesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Eight noisy frames, different in every slot and every seed, written as
+// lossless PNG files for rtctl inject.
+struct FrameSet {
+    std::vector<cv::Mat> frames;
+    std::vector<std::string> files;
+
+    FrameSet(const TempDir& dir, const std::string& name, int seed, cv::Size size = {320, 240})
+    {
+        cv::RNG rng(static_cast<uint64_t>(seed));
+        for (int slot = 0; slot < 8; ++slot) {
+            cv::Mat frame(size, CV_8UC3);
+            rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+            const std::string file = dir.file(name + "_" + char('A' + slot) + ".png");
+            cv::imwrite(file, frame);
+            frames.push_back(frame);
+            files.push_back(file);
+        }
+    }
+
+    // The composite that the composition library makes of these frames
+    // with the default configuration.
+    cv::Mat reference() const
+    {
+        skyplan::Frames refs;
+        for (int slot = 0; slot < 8; ++slot)
+            refs[slot] = {frames[slot].cols, frames[slot].rows, frames[slot].data,
+                          frames[slot].total() * 3};
+        cv::Mat out(skyplan::kCompositeHeight, skyplan::kCompositeWidth, CV_8UC3);
+        std::string error;
+        skyplan::ReferenceComposition composition(1);
+        EXPECT_TRUE(composition.compose(refs, skyplan::defaultCompositionSettings(), out.data,
+                                        &error))
+            << error;
+        return out;
+    }
+};
+
+class ComposerProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_ns = std::make_unique<NamingService>(); }
+    static void TearDownTestSuite() { s_ns.reset(); }
+
+    void SetUp() override
+    {
+        m_work = std::make_unique<TempDir>("composer");
+        ProcessOptions options;
+        options.workDir = m_work->path();
+        options.logName = "composer";
+        std::vector<std::string> args = {
+            "-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf",
+            "-o", "corba.nameservers:" + s_ns->address(),
+            "-o", "logger.enable:YES",
+            "-o", "カメラ.SkyplanComposer.config_file:" SKYPLAN_SOURCE_DIR "/conf/SkyplanComposer.conf"};
+        m_composer = std::make_unique<Process>(binPath("SkyplanComposerComp"), args, options);
+        ASSERT_TRUE(m_composer->waitForOutput("[rtm] " + component + " created"))
+            << m_composer->describe();
+        ASSERT_TRUE(m_composer->waitForOutput("[rtm] " + component + " bound as"))
+            << m_composer->describe();
+    }
+
+    void TearDown() override
+    {
+        if (m_composer) {
+            m_composer->signal(SIGTERM);
+            EXPECT_TRUE(m_composer->waitExit()) << m_composer->describe();
+        }
+    }
+
+    CommandResult rtctl(const std::vector<std::string>& args)
+    {
+        CommandResult r = runRtctl(s_ns->address(), args);
+        EXPECT_EQ(r.exitCode, 0) << r.describe();
+        return r;
+    }
+
+    void call(const std::string& instance, const std::string& operation, int value)
+    {
+        rtctl({"call", control, instance, operation, std::to_string(value)});
+    }
+
+    std::string get(const std::string& port, const std::string& instance,
+                    const std::string& operation)
+    {
+        CommandResult r = rtctl({"call", component + ":" + port, instance, operation});
+        return r.out.substr(0, r.out.find_last_not_of(" \n") + 1);
+    }
+
+    std::string state()
+    {
+        CommandResult r = rtctl({"state", component});
+        return r.out.substr(0, r.out.find_last_not_of(" \n") + 1);
+    }
+
+    void inject(const FrameSet& set, int count = 1)
+    {
+        std::vector<std::string> args = {"inject", component + ":MultiCaptureDataIn", "--images"};
+        args.insert(args.end(), set.files.begin(), set.files.end());
+        args.insert(args.end(), {"--count", std::to_string(count), "--rate", "50"});
+        rtctl(args);
+    }
+
+    // rtctl dump of the composites into a folder, running beside the test.
+    std::unique_ptr<Process> startDump(const std::string& dir, int count, int timeoutSeconds)
+    {
+        ProcessOptions options;
+        options.logName = "dump";
+        auto dump = std::make_unique<Process>(
+            binPath("rtctl"),
+            std::vector<std::string>{"--ns", s_ns->address(), "dump", component + ":SkyplanDataOut",
+                                     "--out", dir, "--count", std::to_string(count), "--timeout",
+                                     std::to_string(timeoutSeconds)},
+            options);
+        // The dump is ready once its connection shows on the component's port.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (runRtctl(s_ns->address(), {"cat", component}).out.find("rtctl.dump") !=
+                std::string::npos)
+                return dump;
+            if (!dump->running())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ADD_FAILURE() << "rtctl dump did not connect: " << dump->describe();
+        return dump;
+    }
+
+    // Waits until the component reports the state (the execution context
+    // changes it between cycles).
+    bool waitForState(const std::string& wanted)
+    {
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            if (state() == wanted)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
+    void activate()
+    {
+        rtctl({"activate", component});
+        ASSERT_TRUE(waitForState("ACTIVE")) << m_composer->describe();
+    }
+
+    static std::unique_ptr<NamingService> s_ns;
+    std::unique_ptr<TempDir> m_work;
+    std::unique_ptr<Process> m_composer;
+};
+
+std::unique_ptr<NamingService> ComposerProgram::s_ns;
+
+} // namespace
+
+TEST_F(ComposerProgram, RegistersWithItsProfileAndFourPorts)
+{
+    const CommandResult ls = rtctl({"ls"});
+    EXPECT_NE(ls.out.find("/" + component + ".rtc INACTIVE"), std::string::npos) << ls.out;
+
+    const std::string cat = rtctl({"cat", component}).out;
+    const char* const expected[] = {
+        "  implementation_id: SkyplanComposer\n  type_name: SkyplanComposer\n  description: ",
+        "  version: 1.0\n  vendor: Tessor\n  category: カメラ\n  activity_type: PERIODIC\n"
+        "  kind: DataFlowComponent\n  max_instance: 1\n  language: C++\n  lang_type: compile\n"
+        "  conf.default.Angle_B: -24\n",
+        "  conf.default.Display_H: On\n  conf.__widget__.Angle_B: slider.1\n",
+        "  conf.__widget__.Display_H: radio\n  conf.__constraints__.Angle_B: -360<=x<=360\n",
+        "  conf.__constraints__.Coord_X_C: 0<=x<=337\n  conf.__constraints__.Coord_Y_C: 0<=x<=320\n",
+        "  conf.__constraints__.Display_H: (On,Off)\n",
+        "Port: SkyplanComposer0.MultiCaptureDataIn (DataInPort)\n"
+        "  dataport.data_type: IDL:RTC/MultiCameraImages:1.0\n",
+        "Port: SkyplanComposer0.SkyplanDataOut (DataOutPort)\n"
+        "  dataport.data_type: IDL:RTC/CameraImage:1.0\n",
+        "Port: SkyplanComposer0.SkyplanControlServ (CorbaPort)\n"
+        "  Interface: SkyplanComposeMode SkyplanControlServ::SkyplanComposeMode provided\n"
+        "  Interface: SkyplanCaptureMode SkyplanControlServ::SkyplanCaptureMode provided\n"
+        "  Interface: SkyplanCaptureTrigger SkyplanControlServ::SkyplanCaptureTrigger provided\n"
+        "  Interface: SkyplanProgress SkyplanControlServ::SkyplanProgress provided\n",
+        "Port: SkyplanComposer0.SkyplanSystemContServ (CorbaPort)\n"
+        "  Interface: SkyplanReset SkyplanSystemContServ::SkyplanReset provided\n",
+    };
+    for (const char* text : expected)
+        EXPECT_NE(cat.find(text), std::string::npos) << text << "\n--- in ---\n" << cat;
+    // 29 parameters in each of the three groups.
+    for (const char* group : {"  conf.default.", "  conf.__widget__.", "  conf.__constraints__."}) {
+        int entries = 0;
+        for (auto at = cat.find(group); at != std::string::npos; at = cat.find(group, at + 1))
+            ++entries;
+        EXPECT_EQ(entries, 29) << group;
+    }
+    int ports = 0;
+    for (auto at = cat.find("\nPort: "); at != std::string::npos; at = cat.find("\nPort: ", at + 1))
+        ++ports;
+    EXPECT_EQ(ports, 4);
+
+    // A new component's control values.
+    EXPECT_EQ(get("SkyplanControlServ", "SkyplanComposeMode", "GetSkyplanComposeMode"), "0");
+    EXPECT_EQ(get("SkyplanControlServ", "SkyplanCaptureMode", "GetSkyplanCaptureMode"), "1");
+    EXPECT_EQ(get("SkyplanControlServ", "SkyplanCaptureTrigger", "GetSkyplanCaptureTrigger"), "0");
+    EXPECT_EQ(get("SkyplanControlServ", "SkyplanProgress", "GetSkyplanProgressSts"), "0");
+    EXPECT_EQ(get("SkyplanSystemContServ", "SkyplanReset", "GetSkyplanReset"), "0");
+    // Out-of-range values reach the servant through the ORB and are replaced.
+    call("SkyplanCaptureMode", "SetSkyplanCaptureMode", 0);
+    call("SkyplanCaptureMode", "SetSkyplanCaptureMode", -1);
+    EXPECT_EQ(get("SkyplanControlServ", "SkyplanCaptureMode", "GetSkyplanCaptureMode"), "1");
+}
+
+TEST_F(ComposerProgram, StreamGivesOneCompositePerRecordIdenticalToTheReference)
+{
+    const TempDir frames("frames");
+    const FrameSet first(frames, "first", 1);
+    const FrameSet second(frames, "second", 2);
+    const TempDir out("stream");
+
+    activate();
+    call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
+    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+    auto dump = startDump(out.path(), 3, 2);
+    inject(first);
+    inject(second);
+    ASSERT_TRUE(dump->waitExit(20s)) << dump->describe();
+    // Two records in, two composites out: the third never comes.
+    EXPECT_NE(dump->stdoutText().find("2 records written"), std::string::npos) << dump->describe();
+    ASSERT_EQ(filesIn(out.path()), (std::vector<std::string>{"000000.png", "000001.png"}));
+
+    const FrameSet* sets[] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        const cv::Mat composite = cv::imread(out.file("00000" + std::to_string(i) + ".png"),
+                                             cv::IMREAD_UNCHANGED);
+        ASSERT_EQ(composite.cols, 471);
+        ASSERT_EQ(composite.rows, 495);
+        ASSERT_EQ(composite.type(), CV_8UC3);
+        const cv::Mat reference = sets[i]->reference();
+        EXPECT_EQ(cv::norm(composite, reference, cv::NORM_INF), 0.0) << "composite " << i;
+    }
+    // Streaming writes no files.
+    EXPECT_TRUE(filesIn(m_work->file("SkyplanOutPut")).empty());
+}
+
+TEST_F(ComposerProgram, SnapshotRequestGivesOneCompositeAndOneFile)
+{
+    const TempDir frames("frames");
+    const FrameSet set(frames, "snap", 3);
+    const TempDir out("snapshot");
+
+    activate();
+    call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
+    call("SkyplanCaptureMode", "SetSkyplanCaptureMode", 0);
+    auto dump = startDump(out.path(), 2, 2);
+    // Two records wait in the InPort: in capture mode 0 without a trigger
+    // edge nothing is composed.
+    inject(set, 2);
+    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+    ASSERT_TRUE(dump->waitExit(20s)) << dump->describe();
+    EXPECT_NE(dump->stdoutText().find("1 records written"), std::string::npos) << dump->describe();
+    EXPECT_EQ(filesIn(out.path()), std::vector<std::string>{"000000.png"});
+    EXPECT_EQ(get("SkyplanControlServ", "SkyplanCaptureTrigger", "GetSkyplanCaptureTrigger"), "0");
+
+    const std::vector<std::string> files = filesIn(m_work->file("SkyplanOutPut"));
+    ASSERT_EQ(files.size(), 1u) << m_composer->describe();
+    EXPECT_TRUE(std::regex_match(files[0], std::regex(R"(Skyplan_20\d{12}_0\.jpg)"))) << files[0];
+    const cv::Mat jpeg = cv::imread(m_work->file("SkyplanOutPut/" + files[0]));
+    EXPECT_EQ(jpeg.cols, 471);
+    EXPECT_EQ(jpeg.rows, 495);
+    // Lossy, but close to the composite.
+    const cv::Mat composite = cv::imread(out.file("000000.png"), cv::IMREAD_UNCHANGED);
+    ASSERT_FALSE(composite.empty());
+    EXPECT_LT(cv::norm(jpeg, composite, cv::NORM_L1) / composite.total() / 3, 40.0);
+    EXPECT_EQ(m_composer->count("ERROR MESSEGE"), 0) << m_composer->describe();
+}
+
+TEST_F(ComposerProgram, PersistingFaultRecoversFiveTimesThenStaysInError)
+{
+    const TempDir frames("frames");
+    const FrameSet good(frames, "good", 4);
+
+    // A configuration that every composing cycle refuses.
+    rtctl({"conf", component, "set", "Coord_X_A", "258"});
+    call("SkyplanComposeMode", "SetSkyplanComposeMode", 0);
+    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+    rtctl({"call", component + ":SkyplanSystemContServ", "SkyplanReset", "ReqSkyplanReset", "1"});
+    activate();
+    // Records queue in the InPort while nothing is composed, so that every
+    // activation finds the next failing record at once (a cycle without new
+    // data would complete and restore the budget).
+    inject(good, 7);
+    call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
+
+    // The gaps between the messages are reported for reading, not checked.
+    auto previous = std::chrono::steady_clock::now();
+    for (int count = 1; count <= 5; ++count) {
+        ASSERT_TRUE(m_composer->waitForOutput(
+            "[MESSEGE]Recovery Reset Retry Count = " + std::to_string(count), 20s))
+            << m_composer->describe();
+        const auto now = std::chrono::steady_clock::now();
+        if (count > 1)
+            std::cout << "recovery " << count << " seen "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(now - previous).count()
+                      << " ms after the previous one" << std::endl;
+        previous = now;
+    }
+    ASSERT_TRUE(m_composer->waitForCount("[ERROR MESSEGE]Configuration Set Error!!", 6, 20s))
+        << m_composer->describe();
+    ASSERT_TRUE(waitForState("ERROR")) << m_composer->describe();
+
+    const std::string out = m_composer->stdoutText();
+    std::vector<std::string> recovery;
+    std::regex line(R"(\[MESSEGE\]Recovery Reset Retry Count = (\d+)\n)");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+        recovery.push_back((*it)[1].str());
+    EXPECT_EQ(recovery, (std::vector<std::string>{"1", "2", "3", "4", "5"})) << out;
+    // Still in error after a while of cycles: no sixth recovery.
+    EXPECT_FALSE(m_composer->waitForOutput("Retry Count = 6", 500ms));
+    EXPECT_EQ(state(), "ERROR");
+}
+
+TEST_F(ComposerProgram, ResetRequestZeroLeavesTheComponentInErrorWithoutAMessage)
+{
+    const TempDir frames("frames");
+    const FrameSet small(frames, "small", 6, cv::Size(160, 120));
+
+    activate();
+    call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
+    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+    // Frames of another size are refused, never composed.
+    inject(small);
+    ASSERT_TRUE(waitForState("ERROR")) << m_composer->describe();
+    EXPECT_NE(m_composer->stdoutText().find("[ERROR MESSEGE]Skyplan Compose Error!! slot A: "),
+              std::string::npos)
+        << m_composer->describe();
+    EXPECT_EQ(m_composer->count("Recovery Reset"), 0);
+
+    // An operator's reset and activation bring it back.
+    rtctl({"reset", component});
+    ASSERT_TRUE(waitForState("INACTIVE"));
+    activate();
+}
