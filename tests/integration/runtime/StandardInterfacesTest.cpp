@@ -1,1 +1,155 @@
-#include <gtest/gtest.h>
+// The component's standard remote interfaces, as a client of the RTC and
+// SDO interfaces sees them: repository IDs, the component profile, ports,
+// the execution context and its operations, the configuration interface.
+// The component is found by the IOR it writes, with no naming service.
+#include "ProbeHarness.h"
+
+#include "TempDir.h"
+
+#include "OpenRTM.hh"
+#include "RTC.hh"
+#include "SDOPackage.hh"
+
+#include <csignal>
+
+namespace skyplan::test {
+namespace {
+
+class StandardInterfaces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        int argc = 0;
+        orb = CORBA::ORB_init(argc, nullptr);
+        probe = std::make_unique<Process>(
+            binPath("rtm_probe"),
+            std::vector<std::string>{"-o", "naming.enable:NO", "-o", "corba.endpoints:127.0.0.1:", "-o",
+                                     "exec_cxt.periodic.rate:50", "-o", "manager.ior_file:" + dir.file("ior")});
+        ASSERT_TRUE(probe->waitForOutput("[rtm] RuntimeProbe0 created")) << probe->describe();
+        std::string ior = readFile(dir.file("ior"));
+        ior = ior.substr(0, ior.find('\n'));
+        object = orb->string_to_object(ior.c_str());
+        component = RTC::RTObject::_narrow(object);
+        ASSERT_FALSE(CORBA::is_nil(component));
+    }
+    void TearDown() override
+    {
+        component = RTC::RTObject::_nil();
+        object = CORBA::Object::_nil();
+        orb->destroy();
+    }
+
+    TempDir dir{"standard"};
+    CORBA::ORB_var orb;
+    std::unique_ptr<Process> probe;
+    CORBA::Object_var object;
+    RTC::RTObject_var component;
+};
+
+TEST_F(StandardInterfaces, RepositoryIdsOfComponentAndContext)
+{
+    for (const char* id : {"IDL:openrtm.aist.go.jp/OpenRTM/DataFlowComponent:1.0", "IDL:omg.org/RTC/RTObject:1.0",
+                           "IDL:omg.org/RTC/DataFlowComponent:1.0", "IDL:omg.org/RTC/LightweightRTObject:1.0",
+                           "IDL:org.omg/SDOPackage/SDO:1.0"})
+        EXPECT_TRUE(object->_is_a(id)) << id;
+    EXPECT_FALSE(object->_is_a("IDL:omg.org/RTC/ExecutionContext:1.0"));
+
+    RTC::ExecutionContextList_var contexts = component->get_owned_contexts();
+    ASSERT_EQ(contexts->length(), 1u);
+    for (const char* id : {"IDL:omg.org/RTC/ExecutionContextService:1.0", "IDL:omg.org/RTC/ExecutionContext:1.0",
+                           "IDL:openrtm.aist.go.jp/OpenRTM/ExtTrigExecutionContextService:1.0"})
+        EXPECT_TRUE(contexts[0]->_is_a(id)) << id;
+}
+
+TEST_F(StandardInterfaces, ProfileAndPorts)
+{
+    RTC::ComponentProfile_var profile = component->get_component_profile();
+    EXPECT_STREQ(profile->instance_name, "RuntimeProbe0");
+    EXPECT_STREQ(profile->type_name, "RuntimeProbe");
+    EXPECT_STREQ(profile->vendor, "Skyplan");
+    EXPECT_STREQ(profile->category, "Test");
+    ASSERT_EQ(profile->port_profiles.length(), 1u);
+    const RTC::PortProfile& port = profile->port_profiles[0];
+    EXPECT_STREQ(port.name, "RuntimeProbe0.ProbeControl");
+    ASSERT_EQ(port.interfaces.length(), 1u);
+    EXPECT_STREQ(port.interfaces[0].instance_name, "probe");
+    EXPECT_STREQ(port.interfaces[0].type_name, "Probe::ProbeControl");
+    EXPECT_EQ(port.interfaces[0].polarity, RTC::PROVIDED);
+    EXPECT_TRUE(port.owner->_is_equivalent(component));
+    // The profile's properties begin with the factory profile, in order.
+    ASSERT_GE(profile->properties.length(), 2u);
+    EXPECT_STREQ(profile->properties[0].name, "implementation_id");
+    EXPECT_STREQ(profile->properties[1].name, "type_name");
+
+    RTC::PortServiceList_var ports = component->get_ports();
+    ASSERT_EQ(ports->length(), 1u);
+    RTC::PortProfile_var direct = ports[0]->get_port_profile();
+    EXPECT_STREQ(direct->name, "RuntimeProbe0.ProbeControl");
+    EXPECT_TRUE(direct->port_ref->_is_equivalent(ports[0]));
+    EXPECT_EQ(direct->connector_profiles.length(), 0u);
+}
+
+TEST_F(StandardInterfaces, ExecutionContextDrivesTheComponent)
+{
+    RTC::ExecutionContext_var context = component->get_context(0);
+    ASSERT_FALSE(CORBA::is_nil(context));
+    EXPECT_TRUE(CORBA::is_nil(RTC::ExecutionContext_var(component->get_context(7))));
+    EXPECT_TRUE(context->is_running());
+    EXPECT_EQ(context->get_kind(), RTC::PERIODIC);
+    EXPECT_DOUBLE_EQ(context->get_rate(), 50.0);
+    EXPECT_TRUE(component->is_alive(context));
+    EXPECT_EQ(component->get_context_handle(context), 0u);
+
+    RTC::ExecutionContextService_var service = RTC::ExecutionContextService::_narrow(context);
+    ASSERT_FALSE(CORBA::is_nil(service));
+    RTC::ExecutionContextProfile_var ec_profile = service->get_profile();
+    EXPECT_EQ(ec_profile->kind, RTC::PERIODIC);
+    EXPECT_TRUE(ec_profile->owner->_is_equivalent(component));
+
+    EXPECT_EQ(context->get_component_state(component), RTC::INACTIVE_STATE);
+    EXPECT_EQ(context->activate_component(component), RTC::RTC_OK);
+    EXPECT_EQ(context->get_component_state(component), RTC::ACTIVE_STATE);
+    EXPECT_EQ(context->activate_component(component), RTC::PRECONDITION_NOT_MET);
+    EXPECT_EQ(context->set_rate(-1.0), RTC::BAD_PARAMETER);
+    EXPECT_EQ(context->deactivate_component(component), RTC::RTC_OK);
+    EXPECT_EQ(context->get_component_state(component), RTC::INACTIVE_STATE);
+    EXPECT_EQ(probe->count("RuntimeProbe0 onActivated"), 1);
+    // finalize() is refused while the component takes part in its context.
+    EXPECT_EQ(component->finalize(), RTC::PRECONDITION_NOT_MET);
+}
+
+TEST_F(StandardInterfaces, SdoConfigurationSets)
+{
+    SDOPackage::Configuration_var config = component->get_configuration();
+    SDOPackage::ConfigurationSetList_var sets = config->get_configuration_sets();
+    ASSERT_GE(sets->length(), 1u);
+    EXPECT_STREQ(sets[0].id, "default");
+    SDOPackage::ConfigurationSet_var active = config->get_active_configuration_set();
+    EXPECT_STREQ(active->id, "default");
+
+    SDOPackage::ConfigurationSet change;
+    change.id = "default";
+    change.description = "";
+    change.configuration_data.length(1);
+    change.configuration_data[0].name = "gain";
+    change.configuration_data[0].value <<= "12";
+    EXPECT_TRUE(config->set_configuration_set_values(change));
+    SDOPackage::ConfigurationSet_var after = config->get_configuration_set("default");
+    bool found = false;
+    for (CORBA::ULong i = 0; i < after->configuration_data.length(); ++i) {
+        const char* text = nullptr;
+        if (std::string(after->configuration_data[i].name.in()) == "gain" &&
+            (after->configuration_data[i].value >>= text)) {
+            EXPECT_STREQ(text, "12");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_THROW(config->activate_configuration_set("missing"), SDOPackage::InvalidParameter);
+    EXPECT_THROW(component->get_monitoring(), SDOPackage::InterfaceNotImplemented);
+    SDOPackage::OrganizationList_var organizations = component->get_organizations();
+    EXPECT_EQ(organizations->length(), 0u);
+}
+
+} // namespace
+} // namespace skyplan::test
