@@ -270,6 +270,38 @@ TEST(DataPortConnection, DisconnectStopsDeliveryAndRetiresTheInPortObject)
   EXPECT_THROW(stale->put(nothing), CORBA::OBJECT_NOT_EXIST);
 }
 
+TEST(DataPortConnection, TheInPortObjectIsOfferedAsStringAndAsTypedReference)
+{
+  Out<RTC::TimedLong> out("out");
+  In<RTC::TimedLong> in("in");
+  RTC::ConnectorProfile profile = profileFor({&in.port, &out.port});
+  RTC::PortService_var first = RTC::PortService::_duplicate(profile.ports[0]);
+  ASSERT_EQ(RTC::RTC_OK, first->connect(profile));
+  EXPECT_EQ("little,big", stringProperty(profile.properties, "dataport.serializer.cdr.endian"));
+
+  CORBA::Object_var from_ior = g_orb->string_to_object(
+      stringProperty(profile.properties, "dataport.corba_cdr.inport_ior").c_str());
+  OpenRTM::InPortCdr_ptr from_ref = OpenRTM::InPortCdr::_nil();
+  for (CORBA::ULong i = 0; i < profile.properties.length(); ++i) {
+    if (std::string("dataport.corba_cdr.inport_ref") == profile.properties[i].name.in()) {
+      ASSERT_TRUE(profile.properties[i].value >>= from_ref);  // the any keeps ownership
+    }
+  }
+  ASSERT_FALSE(CORBA::is_nil(from_ref));
+  EXPECT_TRUE(from_ref->_is_equivalent(from_ior));
+
+  // A writer given only the reference delivers as well.
+  ForeignReader reader;
+  CORBA::Any reference;
+  reference <<= reader.ref.in();
+  RTC::ConnectorProfile by_ref = profileFor({&out.port});
+  RTC::dataport::setAnyProperty(by_ref.properties, "dataport.corba_cdr.inport_ref", reference);
+  connect(by_ref);
+  EXPECT_TRUE(out.port.write());
+  EXPECT_EQ(1u, reader.servant.received.size());
+  EXPECT_TRUE(in.port.isNew());
+}
+
 TEST(DataPortConnection, PayloadIsPlainCdrInTheNegotiatedByteOrder)
 {
   struct Case

@@ -52,11 +52,10 @@ void setStringProperty(SDOPackage::NVList& list, const std::string& key,
   list[i].value <<= value.c_str();
 }
 
-void setObjectProperty(SDOPackage::NVList& list, const std::string& key,
-                       CORBA::Object_ptr object)
+void setAnyProperty(SDOPackage::NVList& list, const std::string& key, const CORBA::Any& value)
 {
   CORBA::ULong i = slotFor(list, key);
-  list[i].value <<= object;
+  list[i].value = value;
 }
 
 CORBA::Object_ptr objectProperty(const SDOPackage::NVList& list, const std::string& key)

@@ -19,8 +19,7 @@ std::string stringProperty(const SDOPackage::NVList& list, const std::string& ke
 // Replaces the entry of that name, or appends one.
 void setStringProperty(SDOPackage::NVList& list, const std::string& key,
                        const std::string& value);
-void setObjectProperty(SDOPackage::NVList& list, const std::string& key,
-                       CORBA::Object_ptr object);
+void setAnyProperty(SDOPackage::NVList& list, const std::string& key, const CORBA::Any& value);
 
 // A new reference to the object stored under key, or nil.
 CORBA::Object_ptr objectProperty(const SDOPackage::NVList& list, const std::string& key);

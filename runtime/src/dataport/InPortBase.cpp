@@ -95,7 +95,12 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
     CORBA::String_var ior = orb->object_to_string(object);
 
     setStringProperty(properties, "dataport.corba_cdr.inport_ior", ior.in());
-    setObjectProperty(properties, "dataport.corba_cdr.inport_ref", object);
+    // The reference goes in with its own type, as readers of the property
+    // may extract it as an InPortCdr directly.
+    OpenRTM::InPortCdr_var inport = OpenRTM::InPortCdr::_narrow(object);
+    CORBA::Any reference;
+    reference <<= inport.in();
+    setAnyProperty(properties, "dataport.corba_cdr.inport_ref", reference);
 
     std::string connector_id(connector_profile.connector_id);
     releaseConnection(connector_id);
