@@ -107,6 +107,7 @@ protected:
         if (m_composer) {
             m_composer->signal(SIGTERM);
             EXPECT_TRUE(m_composer->waitExit()) << m_composer->describe();
+            EXPECT_EQ(m_composer->exitCode(), 0) << m_composer->describe();
         }
     }
 
@@ -289,8 +290,19 @@ TEST_F(ComposerProgram, SnapshotRequestGivesOneCompositeAndOneFile)
     call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
     call("SkyplanCaptureMode", "SetSkyplanCaptureMode", 0);
     auto dump = startDump(out.path(), 2, 2);
+
+    // A request in a cycle without new input is consumed with nothing made.
+    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        if (get("SkyplanControlServ", "SkyplanCaptureTrigger", "GetSkyplanCaptureTrigger") == "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(get("SkyplanControlServ", "SkyplanCaptureTrigger", "GetSkyplanCaptureTrigger"), "0");
+    EXPECT_TRUE(filesIn(m_work->file("SkyplanOutPut")).empty());
+
     // Two records wait in the InPort: in capture mode 0 without a trigger
-    // edge nothing is composed.
+    // edge nothing is composed; the next edge composes one of them.
     inject(set, 2);
     call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
     ASSERT_TRUE(dump->waitExit(20s)) << dump->describe();
@@ -370,7 +382,9 @@ TEST_F(ComposerProgram, ResetRequestZeroLeavesTheComponentInErrorWithoutAMessage
     EXPECT_NE(m_composer->stdoutText().find("[ERROR MESSEGE]Skyplan Compose Error!! slot A: "),
               std::string::npos)
         << m_composer->describe();
-    EXPECT_EQ(m_composer->count("Recovery Reset"), 0);
+    // The error action runs every cycle; none of them recovers.
+    EXPECT_FALSE(m_composer->waitForOutput("Recovery Reset", 300ms));
+    EXPECT_EQ(state(), "ERROR");
 
     // An operator's reset and activation bring it back.
     rtctl({"reset", component});
