@@ -2,6 +2,9 @@
 // warps and the straightforward composition, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "BilinearSampling.h"
@@ -143,6 +146,28 @@ TEST(FastComposition, MatchesReferenceOnUniformFrames) {
     set.fillAll(c[0], c[1], c[2]);
     expectSameAsReference(fast, set, defaultCompositionSettings(),
                           "colour " + std::to_string(c[0]) + "," + std::to_string(c[2]));
+  }
+}
+
+// The shipped sample frames: photo-like content with smooth areas and edges.
+TEST(FastComposition, MatchesReferenceOnSampleFrames) {
+  test::FrameSet set;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const std::string path = std::string(SKYPLAN_SOURCE_DIR) + "/samples/frames/" + char('A' + slot) + ".png";
+    const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    ASSERT_EQ(image.size(), cv::Size(kFrameWidth, kFrameHeight)) << path;
+    std::memcpy(set.bytes[slot].data(), image.data, set.bytes[slot].size());
+  }
+  FastComposition fast(3);
+  expectSameAsReference(fast, set, defaultCompositionSettings(), "samples, defaults");
+  // Every range bound at once, both ways.
+  for (bool upper : {false, true}) {
+    ComposerParameters p;
+    for (int i = 0; i < kIntegerParameterCount; ++i)
+      integerParameter(p, i) = upper ? kComposerParameters[i].max : kComposerParameters[i].min;
+    CompositionSettings s;
+    ASSERT_TRUE(checkConfiguration(p, &s));
+    expectSameAsReference(fast, set, s, upper ? "samples, upper bounds" : "samples, lower bounds");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "ComposerParameters.h"
@@ -75,6 +76,8 @@ std::string loadFrame(const std::string& path, char slot, cv::Mat* frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Problems are reported in one line of our own, without OpenCV's warnings.
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
   ComposerParameters parameters;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {

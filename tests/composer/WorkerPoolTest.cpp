@@ -1,0 +1,29 @@
+// The worker pool runs every item exactly once per batch, batch after batch.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "WorkerPool.h"
+
+namespace skyplan {
+namespace {
+
+TEST(WorkerPool, RunsEveryItemExactlyOnce) {
+  for (int threads : {1, 2, 5}) {
+    WorkerPool pool(threads);
+    EXPECT_EQ(pool.threads(), threads);
+    for (int count : {0, 1, 7, 100}) {
+      for (int batch = 0; batch < 20; ++batch) {
+        std::vector<std::atomic<int>> hits(count);
+        pool.run(count, [](void* c, int i) { (*static_cast<std::vector<std::atomic<int>>*>(c))[i]++; }, &hits);
+        int wrong = 0;
+        for (auto& h : hits) wrong += h.load() != 1;
+        EXPECT_EQ(wrong, 0) << threads << " threads, " << count << " items";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skyplan
