@@ -147,9 +147,13 @@ cv::Mat buildTexture() {
   }
   // Big painted boxes at the corners: the diagonal cameras see these from
   // afar, where fine stripes would only shimmer.
+  const cv::Scalar cornerPaint[4] = {kTilePalette[5], kTilePalette[3], kTilePalette[0], kTilePalette[2]};
+  int corner = 0;
   for (double u0 : {8.0, 383.0})
-    for (double v0 : {-6.0, 442.0})
-      paintTiles(tex, u0, v0, 2, 2, 40, int(u0 + v0) % 8);
+    for (double v0 : {-6.0, 442.0}) {
+      fillBox(tex, u0, v0, u0 + 80, v0 + 64, kWhitePaint);
+      fillBox(tex, u0 + 5, v0 + 5, u0 + 75, v0 + 59, cornerPaint[corner++]);
+    }
 
   // The bay the vehicle stands in, with a stop line at the front.
   fillBox(tex, 144, 100, 149, 394, kWhitePaint);
