@@ -36,6 +36,7 @@ public:
     void SetFailMode(CORBA::Long mode) override { failMode = mode; }
     CORBA::Long GetFailMode() override { return failMode; }
     CORBA::Long GetCycles() override { return cycles; }
+    CORBA::Long SizeOf(const Probe::Bytes& data) override { return static_cast<CORBA::Long>(data.length()); }
 
     std::atomic<CORBA::Long> failMode{0};
     std::atomic<CORBA::Long> cycles{0};

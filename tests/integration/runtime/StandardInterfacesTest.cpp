@@ -7,6 +7,7 @@
 #include "TempDir.h"
 
 #include "OpenRTM.hh"
+#include "ProbeControl.hh"
 #include "RTC.hh"
 #include "SDOPackage.hh"
 
@@ -15,22 +16,49 @@
 namespace skyplan::test {
 namespace {
 
+// The probe's command line without a naming service; its IOR goes to ior_file.
+std::vector<std::string> iorProbeArgs(const std::string& ior_file, const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> args{"-o", "naming.enable:NO", "-o", "corba.endpoints:127.0.0.1:", "-o",
+                                  "exec_cxt.periodic.rate:50", "-o", "manager.ior_file:" + ior_file};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
 class StandardInterfaces : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The client may send and receive large messages, like the programs.
+        const char* options[][2] = {{"giopMaxMsgSize", "67108864"}, {nullptr, nullptr}};
         int argc = 0;
-        orb = CORBA::ORB_init(argc, nullptr);
-        probe = std::make_unique<Process>(
-            binPath("rtm_probe"),
-            std::vector<std::string>{"-o", "naming.enable:NO", "-o", "corba.endpoints:127.0.0.1:", "-o",
-                                     "exec_cxt.periodic.rate:50", "-o", "manager.ior_file:" + dir.file("ior")});
+        orb = CORBA::ORB_init(argc, nullptr, "omniORB4", options);
+        probe = std::make_unique<Process>(binPath("rtm_probe"), iorProbeArgs(dir.file("ior")));
         ASSERT_TRUE(probe->waitForOutput("[rtm] RuntimeProbe0 created")) << probe->describe();
-        std::string ior = readFile(dir.file("ior"));
-        ior = ior.substr(0, ior.find('\n'));
-        object = orb->string_to_object(ior.c_str());
+        object = orb->string_to_object(firstLine(readFile(dir.file("ior"))).c_str());
         component = RTC::RTObject::_narrow(object);
         ASSERT_FALSE(CORBA::is_nil(component));
+    }
+
+    // The probe's service object, found through its port profile.
+    Probe::ProbeControl_ptr control(RTC::RTObject_ptr comp)
+    {
+        RTC::PortServiceList_var ports = comp->get_ports();
+        RTC::PortProfile_var port = ports[0]->get_port_profile();
+        for (CORBA::ULong i = 0; i < port->properties.length(); ++i) {
+            const char* ior = nullptr;
+            if (std::string(port->properties[i].name.in()) == "port.Probe::ProbeControl.probe" &&
+                (port->properties[i].value >>= ior)) {
+                CORBA::Object_var obj = orb->string_to_object(ior);
+                return Probe::ProbeControl::_narrow(obj);
+            }
+        }
+        return Probe::ProbeControl::_nil();
     }
     void TearDown() override
     {
@@ -149,6 +177,28 @@ TEST_F(StandardInterfaces, SdoConfigurationSets)
     EXPECT_THROW(component->get_monitoring(), SDOPackage::InterfaceNotImplemented);
     SDOPackage::OrganizationList_var organizations = component->get_organizations();
     EXPECT_EQ(organizations->length(), 0u);
+}
+
+TEST_F(StandardInterfaces, MessageSizeLimitFollowsTheSetting)
+{
+    // One record of eight 640x480 colour frames, far above omniORB's 2 MB default.
+    Probe::Bytes eight_frames;
+    eight_frames.length(8 * 640 * 480 * 3);
+    Probe::ProbeControl_var service = control(component);
+    ASSERT_FALSE(CORBA::is_nil(service));
+    EXPECT_EQ(service->SizeOf(eight_frames), static_cast<CORBA::Long>(eight_frames.length()));
+
+    // With the limit lowered to 1 MiB the same request is refused.
+    Process small(binPath("rtm_probe"), iorProbeArgs(dir.file("small.ior"), {"-o", "corba.giop_max_msg_size:1048576"}));
+    ASSERT_TRUE(small.waitForOutput("[rtm] RuntimeProbe0 created")) << small.describe();
+    CORBA::Object_var small_object = orb->string_to_object(firstLine(readFile(dir.file("small.ior"))).c_str());
+    RTC::RTObject_var small_component = RTC::RTObject::_narrow(small_object);
+    Probe::ProbeControl_var small_service = control(small_component);
+    ASSERT_FALSE(CORBA::is_nil(small_service));
+    EXPECT_THROW(small_service->SizeOf(eight_frames), CORBA::SystemException);
+    Probe::Bytes small_data;
+    small_data.length(1000);
+    EXPECT_EQ(small_service->SizeOf(small_data), 1000);
 }
 
 } // namespace
