@@ -12,6 +12,7 @@ constexpr int kWindowFlags = cv::WINDOW_NORMAL | cv::WINDOW_GUI_NORMAL | cv::WIN
 }  // namespace
 
 void OpenCvWindowSystem::namedWindow(const std::string& title) {
+  if (!m_openTitles.insert(title).second) return;
   cv::namedWindow(title, kWindowFlags);
 }
 
@@ -33,6 +34,7 @@ void OpenCvWindowSystem::waitKey(int milliseconds) {
 
 void OpenCvWindowSystem::destroyAllWindows() {
   cv::destroyAllWindows();
+  m_openTitles.clear();
 }
 
 }  // namespace skyplan

@@ -1,6 +1,9 @@
 #pragma once
 // The viewer's windows drawn by OpenCV's HighGUI.
 
+#include <set>
+#include <string>
+
 #include "WindowSystem.h"
 
 namespace skyplan {
@@ -13,6 +16,12 @@ class OpenCvWindowSystem : public WindowSystem {
   void imshow(const std::string& title, const cv::Mat& image) override;
   void waitKey(int milliseconds) override;
   void destroyAllWindows() override;
+
+ private:
+  // HighGUI's Qt backend does not recognise an open window by a non-ASCII
+  // title when asked to open it again, and would open a second one; so the
+  // windows opened here are remembered until they are all destroyed.
+  std::set<std::string> m_openTitles;
 };
 
 }  // namespace skyplan
