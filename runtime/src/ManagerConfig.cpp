@@ -228,6 +228,72 @@ std::string componentConfigFile(const coil::Properties& profile, const coil::Pro
     return trim(file);
 }
 
+std::vector<PreConnection> parsePreConnections(const std::string& text, std::vector<std::string>& problems)
+{
+    std::vector<PreConnection> connections;
+    // Split at commas outside parentheses.
+    std::vector<std::string> entries;
+    std::string current;
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && depth > 0)
+            --depth;
+        if (c == ',' && depth == 0) {
+            entries.push_back(trim(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    entries.push_back(trim(current));
+    for (const auto& entry : entries) {
+        if (entry.empty())
+            continue;
+        std::string ports = entry;
+        std::string options;
+        std::size_t open = entry.find('(');
+        if (open != std::string::npos) {
+            std::size_t close = entry.rfind(')');
+            if (close == std::string::npos || close < open) {
+                problems.push_back("ignoring preconnect \"" + entry + "\": unbalanced parentheses");
+                continue;
+            }
+            ports = trim(entry.substr(0, open));
+            options = entry.substr(open + 1, close - open - 1);
+        }
+        std::size_t colon = ports.find(':');
+        PreConnection connection;
+        if (colon != std::string::npos) {
+            connection.outPort = trim(ports.substr(0, colon));
+            connection.inPort = trim(ports.substr(colon + 1));
+        }
+        if (connection.outPort.find('.') == std::string::npos || connection.inPort.find('.') == std::string::npos) {
+            problems.push_back("ignoring preconnect \"" + entry + "\": expected Comp0.out:Comp1.in");
+            continue;
+        }
+        for (const auto& option : splitList(options, "&^")) {
+            std::size_t eq = option.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                problems.push_back("ignoring option \"" + option + "\" of preconnect \"" + entry + "\"");
+                continue;
+            }
+            std::string key = trim(option.substr(0, eq));
+            if (key.compare(0, 9, "dataport.") != 0)
+                key = "dataport." + key;
+            connection.properties.setProperty(key, trim(option.substr(eq + 1)));
+        }
+        connections.push_back(connection);
+    }
+    return connections;
+}
+
+std::vector<std::string> parseNameList(const std::string& text)
+{
+    return splitList(text, ",");
+}
+
 bool isYes(const std::string& text)
 {
     std::string lower;

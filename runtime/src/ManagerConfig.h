@@ -60,6 +60,19 @@ coil::Properties mergeComponentProperties(const coil::Properties& profile, const
 std::string componentConfigFile(const coil::Properties& profile, const coil::Properties& manager,
                                 const std::string& instance_name);
 
+// One entry of manager.components.preconnect:
+// "Comp0.out:Comp1.in(dataflow_type=push&interface_type=corba_cdr)".
+// Property keys get "dataport." in front unless they have it.
+struct PreConnection {
+    std::string outPort;  // "Comp0.out"
+    std::string inPort;   // "Comp1.in"
+    coil::Properties properties;
+};
+std::vector<PreConnection> parsePreConnections(const std::string& text, std::vector<std::string>& problems);
+
+// manager.components.preactivation: instance names separated by commas.
+std::vector<std::string> parseNameList(const std::string& text);
+
 // "YES"/"yes"/"true"/"1"/... as true.
 bool isYes(const std::string& text);
 

@@ -206,3 +206,27 @@ TEST(ManagerConfig, ComponentConfigFileByInstanceThenType)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ManagerConfig, PreConnectionsAndPreActivation)
+{
+    std::vector<std::string> problems;
+    auto connections = RTC::parsePreConnections(
+        "Octograb0.MultiCaptureDataOut:SkyplanComposer0.MultiCaptureDataIn(dataflow_type=push&"
+        "dataport.subscription_type=new), A0.out : B0.in, broken, C0.x:D0.y(bad&flag=1",
+        problems);
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_EQ(connections[0].outPort, "Octograb0.MultiCaptureDataOut");
+    EXPECT_EQ(connections[0].inPort, "SkyplanComposer0.MultiCaptureDataIn");
+    EXPECT_EQ(connections[0].properties.getProperty("dataport.dataflow_type"), "push");
+    EXPECT_EQ(connections[0].properties.getProperty("dataport.subscription_type"), "new");
+    EXPECT_EQ(connections[1].outPort, "A0.out");
+    EXPECT_EQ(connections[1].inPort, "B0.in");
+    EXPECT_TRUE(connections[1].properties.empty());
+    EXPECT_EQ(problems.size(), 2u);  // "broken" and the unbalanced entry
+
+    EXPECT_EQ(RTC::parseNameList(" A0, ,B0 "), (std::vector<std::string>{"A0", "B0"}));
+}
+
+} // namespace

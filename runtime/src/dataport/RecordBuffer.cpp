@@ -35,25 +35,25 @@ OpenRTM::PortStatus RecordBuffer::receive(const unsigned char* data, std::size_t
   std::optional<std::unique_ptr<InPortRecord>> overwritten = m_ring.push(std::move(record));
   if (overwritten && *overwritten)
     m_spares.push_back(std::move(*overwritten));
+  m_waiting.store(m_ring.size(), std::memory_order_release);
   return OpenRTM::PORT_OK;
 }
 
 bool RecordBuffer::isNew() const
 {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return !m_ring.empty();
+  return m_waiting.load(std::memory_order_acquire) > 0;
 }
 
 std::size_t RecordBuffer::waiting() const
 {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_ring.size();
+  return m_waiting.load(std::memory_order_acquire);
 }
 
 std::unique_ptr<InPortRecord> RecordBuffer::takeOldest()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   std::optional<std::unique_ptr<InPortRecord>> oldest = m_ring.pop();
+  m_waiting.store(m_ring.size(), std::memory_order_release);
   return oldest ? std::move(*oldest) : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "ConnectorPolicy.h"
 #include "RingBuffer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,9 @@ private:
   mutable std::mutex m_mutex;
   RingBuffer<std::unique_ptr<InPortRecord>> m_ring;
   std::vector<std::unique_ptr<InPortRecord>> m_spares;
+  // The ring's size, readable without the lock: components poll isNew every
+  // cycle while writers' calls fill the ring.
+  std::atomic<std::size_t> m_waiting{0};
 };
 
 } // namespace dataport

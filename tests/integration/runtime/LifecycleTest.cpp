@@ -120,5 +120,15 @@ TEST_F(Lifecycle, TerminationDeactivatesFinalizesAndExitsZero)
     EXPECT_LT(shutdown, finalized) << out;
 }
 
+TEST(LifecycleSettings, PreactivationActivatesAtStart)
+{
+    NamingService ns;
+    auto probe = startProbe(probeArgs(ns, {"-o", "manager.components.preactivation:RuntimeProbe0, Missing0"}));
+    // Preactivation follows the creation of the components.
+    EXPECT_TRUE(probe->waitForOutput("preactivation: no component Missing0")) << probe->describe();
+    EXPECT_EQ(probe->count("RuntimeProbe0 onActivated"), 1) << probe->describe();
+    EXPECT_EQ(runRtctl(ns.address(), {"state", "RuntimeProbe0"}).out, "ACTIVE\n");
+}
+
 } // namespace
 } // namespace skyplan::test
