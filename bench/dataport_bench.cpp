@@ -2,7 +2,7 @@
 // loopback TCP transfer of the same bytes with one acknowledgement per record
 // measured in the same run.
 //
-//   dataport_bench [--records N]
+//   dataport_bench [--records N] [--rounds R]
 //
 // The program starts itself as the reader process for every measurement.
 #include <rtm/DataInPort.h>
@@ -257,15 +257,20 @@ struct Reader
     return text;
   }
 
-  ~Reader()
+  // Waits for the reader process to end.
+  void finish()
   {
     if (output)
       std::fclose(output);
+    output = nullptr;
     if (pid > 0) {
       int status = 0;
       ::waitpid(pid, &status, 0);
     }
+    pid = -1;
   }
+
+  ~Reader() { finish(); }
 };
 
 struct Figures
@@ -341,6 +346,7 @@ Figures measurePorts(CORBA::ORB_ptr orb, const char* role, std::size_t record_si
   profile.ports[1] = RTC::PortService::_duplicate(inport);
   if (outport.getPortRef()->connect(profile) != RTC::RTC_OK) {
     std::cerr << "dataport_bench: ports do not connect" << std::endl;
+    outport.deactivatePort();
     return figures;
   }
 
@@ -355,25 +361,61 @@ Figures measurePorts(CORBA::ORB_ptr orb, const char* role, std::size_t record_si
   value.tm.sec = kEndMarker;
   outport.write();
   parseReaderSummary(reader.line(), figures);
+  // The reader disconnects as it leaves; the port stays until it has.
+  reader.finish();
   outport.deactivatePort();
   return figures;
 }
 
 void printRow(const char* transport, const Figures& f)
 {
-  std::printf("  %-10s %10.1f rec/s %9.1f MB/s   latency median %8.1f us  p99 %8.1f us  (%zu read)\n",
+  std::printf("  %-10s %10.1f rec/s %9.1f MB/s   latency median %8.1f us  p99 %8.1f us  (%zu read in all)\n",
               transport, f.records_per_s, f.mb_per_s, f.median_us, f.p99_us, f.read);
 }
 
+double medianOf(std::vector<double> values)
+{
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Each figure is the median over the rounds; the two transports take turns,
+// so a change in the machine's load meets both alike.
+Figures medianFigures(const std::vector<Figures>& rounds)
+{
+  Figures median;
+  std::vector<double> rates, mbs, medians, p99s;
+  for (const Figures& f : rounds) {
+    rates.push_back(f.records_per_s);
+    mbs.push_back(f.mb_per_s);
+    medians.push_back(f.median_us);
+    p99s.push_back(f.p99_us);
+    median.read += f.read;
+  }
+  median.records_per_s = medianOf(rates);
+  median.mb_per_s = medianOf(mbs);
+  median.median_us = medianOf(medians);
+  median.p99_us = medianOf(p99s);
+  return median;
+}
+
 template <class T>
-void compare(CORBA::ORB_ptr orb, const char* title, const char* role, int records)
+void compare(CORBA::ORB_ptr orb, const char* title, const char* role, int records, int rounds)
 {
   T record;
   makeRecord(record);
   std::vector<unsigned char> bytes = cdrBytes(record);
-  Figures tcp = measureTcp(bytes, records);
-  Figures ports = measurePorts<T>(orb, role, bytes.size(), records);
-  std::printf("%s: %zu bytes per record, %d records\n", title, bytes.size(), records);
+  std::vector<Figures> tcp_rounds, port_rounds;
+  for (int round = 0; round < rounds; ++round) {
+    tcp_rounds.push_back(measureTcp(bytes, records));
+    port_rounds.push_back(measurePorts<T>(orb, role, bytes.size(), records));
+  }
+  Figures tcp = medianFigures(tcp_rounds);
+  Figures ports = medianFigures(port_rounds);
+  std::printf("%s: %zu bytes per record, %d rounds of %d records (medians over rounds)\n", title,
+              bytes.size(), rounds, records);
   printRow("tcp", tcp);
   printRow("dataport", ports);
   std::printf("  ratio      records/s %.2f of TCP, median latency %.2f x TCP\n\n",
@@ -396,17 +438,23 @@ int main(int argc, char** argv)
     std::cerr << "dataport_bench: unknown reader " << role << std::endl;
     return 2;
   }
-  int records = 300;
-  if (argc == 3 && std::string(argv[1]) == "--records")
-    records = std::max(1, std::atoi(argv[2]));
-  else if (argc != 1) {
-    std::cerr << "usage: dataport_bench [--records N]" << std::endl;
-    return 2;
+  int records = 200;
+  int rounds = 5;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--records" && i + 1 < argc)
+      records = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
+    else {
+      std::cerr << "usage: dataport_bench [--records N] [--rounds R]" << std::endl;
+      return 2;
+    }
   }
 
   CORBA::ORB_var orb = initOrb();
-  compare<RTC::MultiCameraImages>(orb, "MultiCameraImages 8 x 320 x 240 x 3", "multi", records);
-  compare<RTC::CameraImage>(orb, "CameraImage 471 x 495 x 3", "image", records);
+  compare<RTC::MultiCameraImages>(orb, "MultiCameraImages 8 x 320 x 240 x 3", "multi", records, rounds);
+  compare<RTC::CameraImage>(orb, "CameraImage 471 x 495 x 3", "image", records, rounds);
   orb->destroy();
   return 0;
 }
