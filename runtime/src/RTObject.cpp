@@ -103,25 +103,26 @@ ReturnCode_t RTObject_impl::guarded(const char* action_name, const std::function
     return RTC_ERROR;
 }
 
-// ComponentAction: the same actions, for callers that drive the component themselves.
-ReturnCode_t RTObject_impl::on_initialize() { return guarded("onInitialize", [this] { return onInitialize(); }); }
-ReturnCode_t RTObject_impl::on_finalize() { return guarded("onFinalize", [this] { return onFinalize(); }); }
-ReturnCode_t RTObject_impl::on_startup(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::Startup, h); }
-ReturnCode_t RTObject_impl::on_shutdown(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::Shutdown, h); }
-ReturnCode_t RTObject_impl::on_activated(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::Activated, h); }
-ReturnCode_t RTObject_impl::on_deactivated(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::Deactivated, h); }
-ReturnCode_t RTObject_impl::on_aborting(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::Aborting, h); }
-ReturnCode_t RTObject_impl::on_error(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::Error, h); }
-ReturnCode_t RTObject_impl::on_reset(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::Reset, h); }
-ReturnCode_t RTObject_impl::on_execute(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::Execute, h); }
-ReturnCode_t RTObject_impl::on_state_update(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::StateUpdate, h); }
-ReturnCode_t RTObject_impl::on_rate_changed(ExecutionContextHandle_t h) { return m_actions->runAction(LifecycleAction::RateChanged, h); }
+// ComponentAction from outside: the actions run only on the component's own
+// execution context, one at a time, so a remote caller is refused.
+ReturnCode_t RTObject_impl::on_initialize() { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_finalize() { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_startup(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_shutdown(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_activated(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_deactivated(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_aborting(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_error(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_reset(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_execute(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_state_update(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_rate_changed(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
 
 ReturnCode_t RTObject_impl::initialize()
 {
     if (m_initialized)
         return PRECONDITION_NOT_MET;
-    ReturnCode_t result = on_initialize();
+    ReturnCode_t result = guarded("onInitialize", [this] { return onInitialize(); });
     if (result == RTC_OK)
         m_initialized = true;
     return result;

@@ -54,7 +54,8 @@ public:
     virtual ReturnCode_t onStateUpdate(UniqueId ec_id);
     virtual ReturnCode_t onRateChanged(UniqueId ec_id);
 
-    // RTC::ComponentAction (the execution context's callbacks, also remotely callable)
+    // RTC::ComponentAction: answer PRECONDITION_NOT_MET to remote callers; the
+    // component's own execution context runs the actions above directly.
     ReturnCode_t on_initialize() override;
     ReturnCode_t on_finalize() override;
     ReturnCode_t on_startup(ExecutionContextHandle_t exec_handle) override;

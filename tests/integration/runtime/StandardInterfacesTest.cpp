@@ -142,8 +142,13 @@ TEST_F(StandardInterfaces, ExecutionContextDrivesTheComponent)
     EXPECT_EQ(context->deactivate_component(component), RTC::RTC_OK);
     EXPECT_EQ(context->get_component_state(component), RTC::INACTIVE_STATE);
     EXPECT_EQ(probe->count("RuntimeProbe0 onActivated"), 1);
-    // finalize() is refused while the component takes part in its context.
+    // finalize() is refused while the component takes part in its context,
+    // and only that context runs the lifecycle actions.
     EXPECT_EQ(component->finalize(), RTC::PRECONDITION_NOT_MET);
+    EXPECT_EQ(component->on_activated(0), RTC::PRECONDITION_NOT_MET);
+    EXPECT_EQ(component->initialize(), RTC::PRECONDITION_NOT_MET);
+    EXPECT_EQ(probe->count("RuntimeProbe0 onActivated"), 1);
+    EXPECT_EQ(probe->count("RuntimeProbe0 onInitialize"), 1);
 }
 
 TEST_F(StandardInterfaces, SdoConfigurationSets)
