@@ -1,7 +1,7 @@
 #include "SkyplanComposer.h"
 
 #include "FpsMeter.h"
-#include "InputCheck.h"
+#include "ComposerCycle.h"
 #include "SnapshotFiles.h"
 #include "composition/ComposerParameters.h"
 
@@ -99,30 +99,31 @@ RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
     if (!readControlRequests(action))
         return RTC::RTC_ERROR;
 
-    if (skyplan::capturesImages(action) && m_MultiCaptureDataInIn.isNew()) {
+    skyplan::ComposerCycleSteps steps;
+    steps.hasNewRecord = [this] { return m_MultiCaptureDataInIn.isNew(); };
+    steps.readRecord = [this]() -> const RTC::MultiCameraImages& {
         m_MultiCaptureDataInIn.read();
-        const skyplan::InputCheck input = skyplan::checkInputImages(m_MultiCaptureDataIn);
-        if (input.result == skyplan::InputCheck::TooFewImages) {
-            std::cout << skyplan::tooFewImagesLine(m_MultiCaptureDataIn.images.length())
-                      << std::endl;
-            return RTC::RTC_ERROR;
-        }
-        if (input.result == skyplan::InputCheck::NoImageData) {
-            // Skipped, but not a completed cycle: the retry budget stays as it is.
-            std::cout << skyplan::noInputImageLine(input) << std::endl;
-            return RTC::RTC_OK;
-        }
-        if (!checkConfiguration())
-            return RTC::RTC_ERROR;
-        if (!composeOverhead())
-            return RTC::RTC_ERROR;
-        if (action == skyplan::CaptureAction::Snapshot && !saveSnapshot())
-            return RTC::RTC_ERROR;
+        return m_MultiCaptureDataIn;
+    };
+    steps.checkConfiguration = [this] { return checkConfiguration(); };
+    steps.compose = [this] { return composeOverhead(); };
+    steps.saveSnapshot = [this] { return saveSnapshot(); };
+    steps.publish = [this] {
         m_SkyplanDataOutOut.write();
         skyplan::reportFps();
+    };
+    steps.printLine = [](const std::string& line) { std::cout << line << std::endl; };
+
+    switch (skyplan::runComposerCycle(action, steps)) {
+    case skyplan::CycleResult::Completed:
+        m_recovery.cycleCompleted();
+        return RTC::RTC_OK;
+    case skyplan::CycleResult::Skipped:
+        return RTC::RTC_OK;
+    case skyplan::CycleResult::Failed:
+        break;
     }
-    m_recovery.cycleCompleted();
-    return RTC::RTC_OK;
+    return RTC::RTC_ERROR;
 }
 
 RTC::ReturnCode_t SkyplanComposer::onAborting(RTC::UniqueId) { return RTC::RTC_OK; }

@@ -10,8 +10,10 @@ if(TARGET skyplan_control_idl)
 endif()
 
 if(TARGET rtm_idl)
-  # The control state machine and the input check, free of the ORB's runtime.
+  # The control state machine, the cycle's steps and the input check, free of
+  # the ORB's runtime.
   add_library(skyplan_composer_logic STATIC ${composer_dir}/ComposerControl.cpp
+                                            ${composer_dir}/ComposerCycle.cpp
                                             ${composer_dir}/InputCheck.cpp)
   # Only the data-type headers of the runtime are used here, not its library.
   target_include_directories(skyplan_composer_logic PUBLIC ${composer_dir}

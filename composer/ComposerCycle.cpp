@@ -1,0 +1,32 @@
+#include "ComposerCycle.h"
+
+#include "InputCheck.h"
+
+namespace skyplan {
+
+CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& steps)
+{
+    // Cycles that compose nothing, or find no new record, complete at once.
+    if (!capturesImages(action) || !steps.hasNewRecord())
+        return CycleResult::Completed;
+
+    const RTC::MultiCameraImages& record = steps.readRecord();
+    const InputCheck input = checkInputImages(record);
+    if (input.result == InputCheck::TooFewImages) {
+        steps.printLine(tooFewImagesLine(record.images.length()));
+        return CycleResult::Failed;
+    }
+    if (input.result == InputCheck::NoImageData) {
+        steps.printLine(noInputImageLine(input));
+        return CycleResult::Skipped;
+    }
+    if (!steps.checkConfiguration() || !steps.compose())
+        return CycleResult::Failed;
+    // The file is written before the composite is published.
+    if (action == CaptureAction::Snapshot && !steps.saveSnapshot())
+        return CycleResult::Failed;
+    steps.publish();
+    return CycleResult::Completed;
+}
+
+} // namespace skyplan

@@ -1,0 +1,35 @@
+// The steps of one composer execute cycle after the control requests.
+//
+// The steps that need the ports, the composition or the file system come in
+// as callbacks, so that the order of the steps and what each outcome means
+// can be checked without a running component.
+#pragma once
+
+#include "CaptureAction.h"
+
+#include <rtm/idl/InterfaceDataTypesSkel.h>
+
+#include <functional>
+#include <string>
+
+namespace skyplan {
+
+struct ComposerCycleSteps {
+    std::function<bool()> hasNewRecord;                       // the InPort's isNew
+    std::function<const RTC::MultiCameraImages&()> readRecord; // read, then the record
+    std::function<bool()> checkConfiguration;                 // prints its own line
+    std::function<bool()> compose;                            // prints its own line
+    std::function<bool()> saveSnapshot;                       // prints its own line
+    std::function<void()> publish;                            // write and frame-rate report
+    std::function<void(const std::string&)> printLine;        // one flushed console line
+};
+
+enum class CycleResult {
+    Completed, // RTC_OK, and the recovery budget is restored
+    Skipped,   // RTC_OK: a record without a picture in some slot; the budget stays
+    Failed,    // RTC_ERROR
+};
+
+CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& steps);
+
+} // namespace skyplan
