@@ -35,17 +35,15 @@ std::string CameraSequences::pattern(int camera) const
   return m_folder + "/cam" + std::to_string(camera) + "_%03d.png";
 }
 
-Octograb::Octograb(const NamingService& ns, const std::string& rigText,
-                   const std::vector<std::string>& extraOptions)
-  : m_ns(ns.address()), m_dir("octograb")
+Octograb::Octograb(const NamingService& ns, const std::string& rigText, const std::string& context)
+  : m_ns(ns.address()), m_component(context + ".host_cxt/Octograb0.rtc"), m_dir("octograb")
 {
   const std::string rig = m_dir.write("rig.txt", rigText);
   std::vector<std::string> args = ns.componentArgs();
   for (const std::string& option :
        {std::string("corba.endpoints:127.0.0.1:"), std::string("exec_cxt.periodic.rate:50"),
-        "camera.sdk.rig:" + rig, std::string("camera.source.loop:YES")})
-    args.insert(args.end(), {"-o", option});
-  for (const std::string& option : extraOptions)
+        "naming.formats:" + context + ".host_cxt/%n.rtc", "camera.sdk.rig:" + rig,
+        std::string("camera.source.loop:YES")})
     args.insert(args.end(), {"-o", option});
   ProcessOptions options;
   options.workDir = m_dir.path();
@@ -58,7 +56,7 @@ Octograb::Octograb(const NamingService& ns, const std::string& rigText,
 CommandResult Octograb::call(const std::string& port, const std::string& instance,
                              const std::string& operation, const std::string& argument) const
 {
-  std::vector<std::string> args = {"call", "Octograb0:" + port, instance, operation};
+  std::vector<std::string> args = {"call", this->port(port), instance, operation};
   if (!argument.empty())
     args.push_back(argument);
   return rtctl(args);
@@ -67,7 +65,7 @@ CommandResult Octograb::call(const std::string& port, const std::string& instanc
 bool Octograb::waitForState(const std::string& state) const
 {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const CommandResult result = rtctl({"state", "Octograb0"});
+    const CommandResult result = rtctl({"state", m_component});
     if (result.exitCode == 0 && result.out.find(state) != std::string::npos)
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -78,7 +76,7 @@ bool Octograb::waitForState(const std::string& state) const
 bool Octograb::waitForConnection() const
 {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (rtctl({"cat", "Octograb0"}).out.find("Connection:") != std::string::npos)
+    if (rtctl({"cat", m_component}).out.find("Connection:") != std::string::npos)
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

@@ -43,11 +43,14 @@ private:
 class Octograb
 {
 public:
-  // rigText is written as the rig file; extraOptions are further -o values.
-  Octograb(const NamingService& ns, const std::string& rigText,
-           const std::vector<std::string>& extraOptions = {});
+  // rigText is written as the rig file. The component registers in its own
+  // naming context, so that several programs can share one naming service.
+  Octograb(const NamingService& ns, const std::string& rigText, const std::string& context = "octograb");
 
   const std::string& workDir() const { return m_dir.path(); }
+  // The component and one of its ports as rtctl names them.
+  const std::string& component() const { return m_component; }
+  std::string port(const std::string& name) const { return m_component + ":" + name; }
   Process& process() { return *m_process; }
   CommandResult rtctl(const std::vector<std::string>& args) const { return runRtctl(m_ns, args); }
   // rtctl call on a control servant; returns rtctl's result.
@@ -60,6 +63,7 @@ public:
 
 private:
   std::string m_ns;
+  std::string m_component;  // "<context>.host_cxt/Octograb0.rtc"
   TempDir m_dir;
   std::unique_ptr<Process> m_process;
 };

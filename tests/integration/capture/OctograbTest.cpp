@@ -53,14 +53,14 @@ TEST_F(OctograbProgram, StreamedRecordsCarryEachFrameInItsSerialsSlot)
   for (int k = 0; k < 8; ++k)
     rig += cameraLine(kDefaultSerials[order[k]], k);
   Octograb capture(ns, rig);
-  ASSERT_EQ(capture.rtctl({"activate", "Octograb0"}).exitCode, 0);
+  ASSERT_EQ(capture.rtctl({"activate", capture.component()}).exitCode, 0);
   ASSERT_TRUE(capture.process().waitForOutput("[MESSEGE]Camera Connect Num = 8")) << capture.process().describe();
   ASSERT_TRUE(capture.waitForState("ACTIVE"));
   ASSERT_EQ(capture.call("NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger", "1").exitCode, 0);
 
   const std::string out = capture.workDir() + "/dump";
   const CommandResult dump = capture.rtctl(
-      {"dump", "Octograb0:MultiCaptureDataOut", "--out", out, "--count", "3", "--timeout", "20"});
+      {"dump", capture.port("MultiCaptureDataOut"), "--out", out, "--count", "3", "--timeout", "20"});
   ASSERT_EQ(dump.exitCode, 0) << dump.describe();
 
   for (int record = 0; record < 3; ++record) {
@@ -86,12 +86,12 @@ TEST_F(OctograbProgram, SnapshotGivesOneRecordAndOneFilePerServedSlot)
     rig += cameraLine(kDefaultSerials[slots[k]], k);
   Octograb capture(ns, rig);
   ASSERT_EQ(capture.call("NM33CameraControlServ", "NM33CaptureMode", "SetNM33CaptureMode", "0").exitCode, 0);
-  ASSERT_EQ(capture.rtctl({"activate", "Octograb0"}).exitCode, 0);
+  ASSERT_EQ(capture.rtctl({"activate", capture.component()}).exitCode, 0);
   ASSERT_TRUE(capture.waitForState("ACTIVE"));
 
   const std::string out = capture.workDir() + "/dump";
-  Process dump(binPath("rtctl"), {"--ns", ns.address(), "dump", "Octograb0:MultiCaptureDataOut", "--out", out,
-                                  "--count", "2", "--timeout", "3"});
+  Process dump(binPath("rtctl"), {"--ns", ns.address(), "dump", capture.port("MultiCaptureDataOut"), "--out", out,
+                                  "--count", "2", "--timeout", "2"});
   ASSERT_TRUE(capture.waitForConnection());
   ASSERT_EQ(capture.call("NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger", "1").exitCode, 0);
   ASSERT_TRUE(dump.waitExit(std::chrono::seconds(15)));
@@ -129,7 +129,7 @@ struct FaultCase
 {
   const char* name;
   std::string rigFaults;                 // after two cameras serving slots A and B
-  std::vector<std::string> requests;     // servant calls after activation: port instance operation value
+  std::vector<std::vector<std::string>> requests;  // servant calls after activation: port instance operation value
   std::string lines;                     // the console's lines after start-up
 };
 
@@ -160,13 +160,13 @@ TEST_F(OctograbProgram, ScriptedFaultsPrintTheirLinesAndEndInError)
   std::vector<std::unique_ptr<Octograb>> programs;
   for (const FaultCase& c : cases) {
     const std::string rig = cameraLine(kDefaultSerials[0], 0) + cameraLine(kDefaultSerials[1], 1) + c.rigFaults;
-    programs.push_back(std::make_unique<Octograb>(ns, rig));
+    programs.push_back(std::make_unique<Octograb>(ns, rig, "fault" + std::to_string(programs.size())));
   }
   for (std::size_t i = 0; i < programs.size(); ++i) {
     const FaultCase& c = cases[i];
     Octograb& capture = *programs[i];
     SCOPED_TRACE(c.name);
-    capture.rtctl({"activate", "Octograb0"});
+    capture.rtctl({"activate", capture.component()});
     for (const std::vector<std::string>& request : c.requests)
       ASSERT_EQ(capture.call(request[0], request[1], request[2], request[3]).exitCode, 0);
     EXPECT_TRUE(capture.waitForState("ERROR")) << capture.process().describe();
@@ -182,7 +182,7 @@ TEST_F(OctograbProgram, ResetRequestRecoversFiveTimesThenStaysInError)
 {
   Octograb capture(ns, cameraLine(kDefaultSerials[0], 0) + "open 1\n");
   ASSERT_EQ(capture.call("NM33CameraSystemContServ", "NM33CameraReset", "ReqNM33CaptureReset", "1").exitCode, 0);
-  capture.rtctl({"activate", "Octograb0"});
+  capture.rtctl({"activate", capture.component()});
   // The first activation and five recoveries each fail at the SDK's open.
   ASSERT_TRUE(capture.process().waitForCount("[ERROR MESSEGE]Camera No Connect!!", 6, std::chrono::seconds(15)))
       << capture.process().describe();
