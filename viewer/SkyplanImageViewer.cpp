@@ -56,8 +56,11 @@ RTC::ReturnCode_t SkyplanImageViewer::onActivated(RTC::UniqueId ec_id) {
   // display is looked for before the first window call.
   if (!skyplan::queryDesktopSize()) {
     const char* display = std::getenv("DISPLAY");
-    std::cerr << "no X display available (DISPLAY=" << (display ? display : "")
-              << "): the viewer's windows cannot open" << std::endl;
+    const std::string where = (display != nullptr && display[0] != '\0')
+                                  ? std::string("cannot open DISPLAY=") + display
+                                  : std::string("DISPLAY is not set");
+    std::cerr << "no X display available (" << where << "): the viewer's windows cannot open"
+              << std::endl;
     return RTC::RTC_ERROR;
   }
   createWindows();

@@ -195,5 +195,153 @@ TEST_F(ViewerOnX, DefaultLayoutShowsNineWindowsWithTheirPicturesUntilDeactivated
   stopViewer();
 }
 
+bool mentions(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(ViewerOnX, ShowModesAndSizesAreTakenAtActivation) {
+  XvfbServer x(1920, 1080);
+  ASSERT_TRUE(x.running());
+  startViewer(x.display());
+  expectRtctl({"conf", kViewer, "set", "B_showmode", "0"});
+  expectRtctl({"conf", kViewer, "set", "C_showsize", "4"});
+  expectRtctl({"conf", kViewer, "set", "D_showsize", "3"});
+  activate();
+
+  const std::vector<std::string> lines = linesOf(viewer_->stdoutText());
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "not create window [" + titleOf(1) + "]");
+  EXPECT_EQ(lines[3], "create window [" + titleOf(3) + "]/size:3");
+  EXPECT_FALSE(mentions(viewer_->stdoutText(), titleOf(2)));
+  EXPECT_TRUE(viewableWindowsTitled(x.display(), titleOf(1)).empty());
+  EXPECT_TRUE(viewableWindowsTitled(x.display(), titleOf(2)).empty());
+
+  // A size change while active waits for the next activation.
+  expectRtctl({"conf", kViewer, "set", "D_showsize", "1"});
+  const std::vector<cv::Mat> cameras = cameraPictures(8);
+  injectCameras(cameras);
+  // The same kind of picture at show size 3 and at show size 0.
+  EXPECT_TRUE(showsEventually(x, titleOf(3), cameras[3]));
+  EXPECT_TRUE(showsEventually(x, titleOf(0), cameras[0]));
+  EXPECT_EQ(windowTitled(x, titleOf(3))->width, 320);
+  EXPECT_EQ(windowTitled(x, titleOf(0))->width, 160);
+  // Slot C opens with its first image, wherever the window system puts it;
+  // slot B stays closed.
+  EXPECT_TRUE(windowTitled(x, titleOf(2)).has_value());
+  EXPECT_TRUE(viewableWindowsTitled(x.display(), titleOf(1)).empty());
+
+  deactivate();
+  activate();
+  const std::optional<XWindow> resized = windowTitled(x, titleOf(3));
+  ASSERT_TRUE(resized);
+  EXPECT_EQ(resized->width, 180);
+  EXPECT_EQ(resized->height, 135);
+  stopViewer();
+}
+
+TEST_F(ViewerOnX, AHiddenComposedViewLeavesItsRecordsWaitingInThePort) {
+  XvfbServer x(1920, 1080);
+  ASSERT_TRUE(x.running());
+  startViewer(x.display());
+  expectRtctl({"conf", kViewer, "set", "I_showmode", "0"});
+  activate();
+  const std::string composedTitle = titleOf(kComposedWindowIndex);
+  EXPECT_TRUE(mentions(viewer_->stdoutText(), "not create window [" + composedTitle + "]"));
+  const cv::Mat composed = slotPicture('I', {471, 495});
+  injectComposed(composed);
+  // Once a camera record has been shown, cycles have run past the waiting composite.
+  const std::vector<cv::Mat> cameras = cameraPictures(8);
+  injectCameras(cameras);
+  EXPECT_TRUE(showsEventually(x, titleOf(0), cameras[0]));
+  EXPECT_TRUE(viewableWindowsTitled(x.display(), composedTitle).empty());
+
+  deactivate();
+  expectRtctl({"conf", kViewer, "set", "I_showmode", "1"});
+  activate();
+  // The record sent while the view was hidden is the first one it shows.
+  EXPECT_TRUE(showsEventually(x, composedTitle, composed));
+  stopViewer();
+}
+
+TEST_F(ViewerOnX, ImagesAboveTheSizeLimitAreRefusedAndTheWindowKeepsItsPicture) {
+  XvfbServer x(1920, 1080);
+  ASSERT_TRUE(x.running());
+  startViewer(x.display());
+  activate();
+  const std::string composedTitle = titleOf(kComposedWindowIndex);
+  const cv::Mat largest = slotPicture('I', {640, 640});
+  injectComposed(largest);
+  EXPECT_TRUE(showsEventually(x, composedTitle, largest));
+
+  injectComposed(slotPicture('J', {641, 480}));
+  const std::string refusal = "[" + composedTitle + "]input CameraImage data is oversized!";
+  ASSERT_TRUE(viewer_->waitForOutput(refusal)) << viewer_->describe();
+  EXPECT_TRUE(mentions(viewer_->stderrText(), refusal));
+  EXPECT_FALSE(mentions(viewer_->stdoutText(), refusal));
+  // Once a later record is on the screen, the refused one has had its chance.
+  const std::vector<cv::Mat> cameras = cameraPictures(8);
+  injectCameras(cameras);
+  EXPECT_TRUE(showsEventually(x, titleOf(0), cameras[0]));
+  EXPECT_TRUE(showsEventually(x, composedTitle, largest));
+  stopViewer();
+}
+
+TEST_F(ViewerOnX, ARecordWithTooFewImagesFailsTheCycleAndTheProgramLivesOn) {
+  XvfbServer x(1920, 1080);
+  ASSERT_TRUE(x.running());
+  startViewer(x.display());
+  activate();
+  const std::vector<cv::Mat> cameras = cameraPictures(4);
+  injectCameras(cameras);
+  EXPECT_TRUE(eventually([&] { return mentions(rtctl({"state", kViewer}).out, "ERROR"); }))
+      << rtctl({"state", kViewer}).describe();
+  EXPECT_TRUE(viewer_->running());
+
+  // The failed cycle ended before the window events were processed; once
+  // the component runs again, slots A to D show what that cycle gave them.
+  expectRtctl({"reset", kViewer});
+  activate();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(showsEventually(x, titleOf(i), cameras[i]));
+  stopViewer();
+}
+
+TEST_F(ViewerOnX, ADesktopSmallerThanTheLayoutGivesTwoWarningLinesAfterCreation) {
+  struct Case {
+    int width, height;
+    bool warns;
+  };
+  const Case cases[] = {{1280, 1024, true}, {1366, 768, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    XvfbServer x(c.width, c.height);
+    ASSERT_TRUE(x.running());
+    startViewer(x.display());
+    activate();
+    deactivate();
+    const std::vector<std::string> lines = linesOf(viewer_->stdoutText());
+    const auto end = std::find(lines.begin(), lines.end(), "create window sequence end");
+    ASSERT_NE(end, lines.end());
+    std::vector<std::string> after(end + 1, lines.end());
+    std::vector<std::string> expected;
+    if (c.warns) expected = {"Display resolution is not enough.", "some Images may not display."};
+    expected.push_back("destroy all windows");
+    EXPECT_EQ(after, expected);
+    stopViewer();
+  }
+}
+
+TEST_F(ViewerOnX, WithoutADisplayActivationFailsWithOneLineAndTheProgramLivesOn) {
+  for (const std::string display : {"", ":4242"}) {
+    SCOPED_TRACE("DISPLAY=" + display);
+    startViewer(display);
+    rtctl({"activate", kViewer});
+    EXPECT_TRUE(eventually([&] { return mentions(rtctl({"state", kViewer}).out, "ERROR"); }));
+    EXPECT_TRUE(viewer_->running());
+    EXPECT_EQ(viewer_->count(kNoDisplayLine), 1) << viewer_->describe();
+    EXPECT_FALSE(mentions(viewer_->stdoutText(), "create window"));
+    stopViewer();
+  }
+}
+
 }  // namespace
 }  // namespace skyplan::test
