@@ -1,13 +1,13 @@
 // The scene composed by the composition library agrees with the scene's own
 // overhead rendering, and the agreement bound catches a composite that puts
 // a camera in the wrong slot, turns it wrong or places it wrong.
+#include <gtest/gtest.h>
+
 #include <array>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include "Composition.h"
 #include "GroundPlaneGeometry.h"
@@ -62,8 +62,8 @@ TEST(SceneGeometry, MatchesTheComposersGeometry) {
     EXPECT_EQ(view.canvasX, defaults.x[std::size_t(s)]) << char('A' + s);
     EXPECT_EQ(view.canvasY, defaults.y[std::size_t(s)]) << char('A' + s);
     const SlotTurn turn = kSlotLayouts[std::size_t(s)].turn;
-    const SceneTurn expected = turn == SlotTurn::Rotated            ? SceneTurn::Rotate
-                               : turn == SlotTurn::QuarterClockwise ? SceneTurn::QuarterClockwise
+    const SceneTurn expected = turn == SlotTurn::Rotated                   ? SceneTurn::Rotate
+                               : turn == SlotTurn::QuarterClockwise        ? SceneTurn::QuarterClockwise
                                : turn == SlotTurn::QuarterCounterClockwise ? SceneTurn::QuarterCounterClockwise
                                                                            : SceneTurn::None;
     EXPECT_EQ(view.turn, expected) << char('A' + s);

@@ -33,10 +33,10 @@ TEST(SlotGeometry, FixedPointLandsWhereEachSlotPutsIt) {
     char slot;
     cv::Point2d composite;
   } cases[] = {
-      {'A', {137 + 135 - 35, 172 + 0 - 71}},              // unchanged
-      {'C', {(239 - 172) + 337 - 35, 137 + 160 - 71}},    // quarter clockwise
+      {'A', {137 + 135 - 35, 172 + 0 - 71}},                    // unchanged
+      {'C', {(239 - 172) + 337 - 35, 137 + 160 - 71}},          // quarter clockwise
       {'E', {(320 - 137) + 135 - 35, (240 - 172) + 400 - 71}},  // half turn about (160, 120)
-      {'G', {172 + 0 - 35, (319 - 137) + 160 - 71}},      // quarter counter-clockwise
+      {'G', {172 + 0 - 35, (319 - 137) + 160 - 71}},            // quarter counter-clockwise
   };
   for (const auto& c : cases) {
     SceneSlotView view;

@@ -1,13 +1,13 @@
 // skyplan-scene: writes the synthetic scene as image sequences, one folder
 // per camera slot (A..H) and one for the scene's own overhead rendering.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <sys/stat.h>
-
 #include <opencv2/imgcodecs.hpp>
+#include <string>
 
 #include "scene/SceneCamera.h"
 
@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "%06ld.png", n);
     for (int s = 0; s < 9; ++s) {
-      if (s < 8) skyplan::renderSceneCamera(char('A' + s), first + n, image);
-      else skyplan::renderGroundPlane(first + n, image);
+      if (s < 8)
+        skyplan::renderSceneCamera(char('A' + s), first + n, image);
+      else
+        skyplan::renderGroundPlane(first + n, image);
       const std::string path = out + "/" + folders[s] + "/" + name;
       if (!cv::imwrite(path, image)) {
         std::fprintf(stderr, "skyplan-scene: cannot write %s\n", path.c_str());

@@ -4,18 +4,17 @@
 // slot in its place, that each camera's frame sits in its own slot, and the
 // viewer's screenshot.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
 #include <map>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "Composition.h"
 #include "NamingService.h"
@@ -72,7 +71,7 @@ class DemoRun : public ::testing::Test {
     // env -u DISPLAY makes the demo use Xvfb even where a desktop is present.
     test::Process demo("/usr/bin/env",
                        {"-u", "DISPLAY", SKYPLAN_SOURCE_DIR "/scripts/demo", "--no-setup", "--bin", SKYPLAN_BIN_DIR,
-                        "--out", out_, "--seconds", "6"},
+                        "--out", out_, "--seconds", "8"},
                        {{}, "", "demo"});
     finished_ = demo.waitExit(150s);
     if (!finished_) {

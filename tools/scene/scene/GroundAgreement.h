@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-
 #include <opencv2/core.hpp>
 
 namespace skyplan {

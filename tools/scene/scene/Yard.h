@@ -31,7 +31,7 @@ class YardObjects {
  private:
   struct Body {
     cv::Point2d centre;
-    double cosA, sinA;      // heading
+    double cosA, sinA;  // heading
     double halfLength, halfWidth;
     double radius;          // > 0: a disc instead of a box
     cv::Vec3f paint, trim;  // body and its marking (windscreen, stripe)

@@ -4,9 +4,8 @@
 #include <array>
 #include <cmath>
 #include <mutex>
-#include <vector>
-
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "scene/SlotGeometry.h"
 #include "scene/Yard.h"
@@ -27,8 +26,8 @@ struct PixelRay {
 
 // Everything about a camera that does not change from frame to frame.
 struct CameraCache {
-  cv::Mat still;                // sky and painted ground, anti-aliased
-  std::vector<PixelRay> rays;   // one per pixel, row-major
+  cv::Mat still;               // sky and painted ground, anti-aliased
+  std::vector<PixelRay> rays;  // one per pixel, row-major
 };
 
 // Distant ground fades into haze. The haze starts only outside the part of
@@ -43,8 +42,8 @@ cv::Vec3f skyAt(char slot, double x, double y, double horizon) {
   cv::Vec3f sky = kSkyTop * float(1 - t * t) + kHaze * float(t * t);
   // A few soft clouds, different for every camera.
   const double phase = (slot - 'A') * 997.0;
-  const double n = std::sin(x * 0.031 + phase) * std::cos(y * 0.09 + phase * 0.5) +
-                   0.5 * std::sin(x * 0.013 - y * 0.05 + phase);
+  const double n =
+      std::sin(x * 0.031 + phase) * std::cos(y * 0.09 + phase * 0.5) + 0.5 * std::sin(x * 0.013 - y * 0.05 + phase);
   const float cloud = float(std::clamp((n - 0.6) * 1.5, 0.0, 0.7) * (1 - t));
   return sky * (1 - cloud) + cv::Vec3f(245, 245, 240) * cloud;
 }
@@ -68,38 +67,42 @@ void buildCamera(char slot, CameraCache& cache) {
   cache.still.create(kSceneFrameHeight, kSceneFrameWidth, CV_8UC3);
   cache.rays.assign(std::size_t(kSceneFrameWidth) * kSceneFrameHeight, PixelRay());
 
-  for (int y = 0; y < kSceneFrameHeight; ++y) {
-    auto* row = cache.still.ptr<cv::Vec3b>(y);
-    for (int x = 0; x < kSceneFrameWidth; ++x) {
-      PixelRay& ray = cache.rays[std::size_t(y) * kSceneFrameWidth + x];
-      cv::Point2d g, warped;
-      if (projectFramePoint(toComposite, cv::Point2d(x, y), g)) {
-        projectFramePoint(groundPlanePerspective(), cv::Point2d(x, y), warped);
-        ray = {true, float(g.x), float(g.y), hazeAt(warped)};
+  yardGroundColour(0, 0);  // builds the yard once, before the rows share it
+  // Rows are independent; the first frame of a camera comes sooner in parallel.
+  cv::parallel_for_(cv::Range(0, kSceneFrameHeight), [&](const cv::Range& rows) {
+    for (int y = rows.start; y < rows.end; ++y) {
+      auto* row = cache.still.ptr<cv::Vec3b>(y);
+      for (int x = 0; x < kSceneFrameWidth; ++x) {
+        PixelRay& ray = cache.rays[std::size_t(y) * kSceneFrameWidth + x];
+        cv::Point2d g, warped;
+        if (projectFramePoint(toComposite, cv::Point2d(x, y), g)) {
+          projectFramePoint(groundPlanePerspective(), cv::Point2d(x, y), warped);
+          ray = {true, float(g.x), float(g.y), hazeAt(warped)};
+        }
+        // Sample the pixel's footprint on the ground; pixels at the horizon
+        // see both sky and ground and take the most samples.
+        int nx = 6, ny = 6;
+        cv::Point2d l, r, t, b;
+        if (projectFramePoint(toComposite, cv::Point2d(x - 0.5, y), l) &&
+            projectFramePoint(toComposite, cv::Point2d(x + 0.5, y), r) &&
+            projectFramePoint(toComposite, cv::Point2d(x, y - 0.5), t) &&
+            projectFramePoint(toComposite, cv::Point2d(x, y + 0.5), b)) {
+          nx = samplesFor(cv::norm(r - l));
+          ny = samplesFor(cv::norm(b - t));
+        } else if (y + 1 < horizon - 1) {
+          nx = ny = 1;  // plain sky
+        }
+        cv::Vec3f sum(0, 0, 0);
+        for (int j = 0; j < ny; ++j)
+          for (int i = 0; i < nx; ++i)
+            sum +=
+                groundSeen(toComposite, cv::Point2d(x - 0.5 + (i + 0.5) / nx, y - 0.5 + (j + 0.5) / ny), slot, horizon);
+        sum *= 1.0f / float(nx * ny);
+        row[x] = cv::Vec3b(cv::saturate_cast<uchar>(sum[0]), cv::saturate_cast<uchar>(sum[1]),
+                           cv::saturate_cast<uchar>(sum[2]));
       }
-      // Sample the pixel's footprint on the ground; pixels at the horizon
-      // see both sky and ground and take the most samples.
-      int nx = 6, ny = 6;
-      cv::Point2d l, r, t, b;
-      if (projectFramePoint(toComposite, cv::Point2d(x - 0.5, y), l) &&
-          projectFramePoint(toComposite, cv::Point2d(x + 0.5, y), r) &&
-          projectFramePoint(toComposite, cv::Point2d(x, y - 0.5), t) &&
-          projectFramePoint(toComposite, cv::Point2d(x, y + 0.5), b)) {
-        nx = samplesFor(cv::norm(r - l));
-        ny = samplesFor(cv::norm(b - t));
-      } else if (y + 1 < horizon - 1) {
-        nx = ny = 1;  // plain sky
-      }
-      cv::Vec3f sum(0, 0, 0);
-      for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i)
-          sum += groundSeen(toComposite, cv::Point2d(x - 0.5 + (i + 0.5) / nx, y - 0.5 + (j + 0.5) / ny),
-                            slot, horizon);
-      sum *= 1.0f / float(nx * ny);
-      row[x] = cv::Vec3b(cv::saturate_cast<uchar>(sum[0]), cv::saturate_cast<uchar>(sum[1]),
-                         cv::saturate_cast<uchar>(sum[2]));
     }
-  }
+  });
   // The camera's name in the sky, for whoever looks at its window.
   const std::string label = std::string("CAM ") + slot;
   cv::putText(cache.still, label, cv::Point(8, 22), cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(90, 60, 40), 2,

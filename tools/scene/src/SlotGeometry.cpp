@@ -29,17 +29,20 @@ cv::Matx33d turnMatrix(const SceneSlotView& view) {
 }  // namespace
 
 bool defaultSlotView(char slot, SceneSlotView& view) {
-  switch (slot) {
-    case 'A': view = {SceneTurn::None, 0, 135, 0}; return true;
-    case 'B': view = {SceneTurn::Rotate, -24, 210, 23}; return true;
-    case 'C': view = {SceneTurn::QuarterClockwise, 0, 337, 160}; return true;
-    case 'D': view = {SceneTurn::Rotate, -158, 202, 382}; return true;
-    case 'E': view = {SceneTurn::Rotate, -180, 135, 400}; return true;
-    case 'F': view = {SceneTurn::Rotate, -202, 30, 382}; return true;
-    case 'G': view = {SceneTurn::QuarterCounterClockwise, 0, 0, 160}; return true;
-    case 'H': view = {SceneTurn::Rotate, -340, 35, 20}; return true;
-    default: return false;
-  }
+  // The composer's default turns, angles and positions, slots A to H.
+  static const SceneSlotView kViews[8] = {
+      {SceneTurn::None, 0, 135, 0},
+      {SceneTurn::Rotate, -24, 210, 23},
+      {SceneTurn::QuarterClockwise, 0, 337, 160},
+      {SceneTurn::Rotate, -158, 202, 382},
+      {SceneTurn::Rotate, -180, 135, 400},
+      {SceneTurn::Rotate, -202, 30, 382},
+      {SceneTurn::QuarterCounterClockwise, 0, 0, 160},
+      {SceneTurn::Rotate, -340, 35, 20},
+  };
+  if (slot < 'A' || slot > 'H') return false;
+  view = kViews[slot - 'A'];
+  return true;
 }
 
 cv::Matx33d groundPlanePerspective() {

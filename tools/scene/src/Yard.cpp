@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-
 #include <opencv2/imgproc.hpp>
 
 namespace skyplan {
@@ -24,9 +23,8 @@ const cv::Scalar kWhitePaint(222, 236, 244);
 const cv::Scalar kYellowPaint(40, 190, 232);
 const cv::Scalar kKerbRed(50, 50, 190);
 const cv::Scalar kTargetDark(36, 38, 42);
-const cv::Scalar kTilePalette[8] = {
-    {60, 60, 210}, {40, 140, 240}, {50, 210, 230}, {70, 170, 60},
-    {170, 160, 40}, {200, 110, 40}, {160, 60, 140}, {150, 110, 230}};
+const cv::Scalar kTilePalette[8] = {{60, 60, 210},  {40, 140, 240}, {50, 210, 230}, {70, 170, 60},
+                                    {170, 160, 40}, {200, 110, 40}, {160, 60, 140}, {150, 110, 230}};
 
 // Smooth value noise in [0, 1] with features about `period` pixels across.
 double hash01(long x, long y) {
@@ -59,8 +57,8 @@ int tx(double u) { return int(std::lround((u + kMargin) * kScale)); }
 int ty(double v) { return int(std::lround((v + kMargin) * kScale)); }
 
 void fillBox(cv::Mat& tex, double u0, double v0, double u1, double v1, const cv::Scalar& colour) {
-  const cv::Rect box = cv::Rect(cv::Point(tx(u0), ty(v0)), cv::Point(tx(u1), ty(v1))) &
-                       cv::Rect(0, 0, tex.cols, tex.rows);
+  const cv::Rect box =
+      cv::Rect(cv::Point(tx(u0), ty(v0)), cv::Point(tx(u1), ty(v1))) & cv::Rect(0, 0, tex.cols, tex.rows);
   if (box.area() > 0) tex(box).setTo(colour);
 }
 
@@ -71,16 +69,18 @@ void paintText(cv::Mat& tex, const char* text, double centreU, double baselineV,
   const int thickness = int(std::lround(3.0 * scale));
   int base = 0;
   const cv::Size size = cv::getTextSize(text, font, scale, thickness, &base);
-  cv::putText(tex, text, cv::Point(tx(centreU) - size.width / 2, ty(baselineV)), font, scale, colour,
-              thickness, cv::LINE_AA);
+  cv::putText(tex, text, cv::Point(tx(centreU) - size.width / 2, ty(baselineV)), font, scale, colour, thickness,
+              cv::LINE_AA);
 }
 
 // A road across the yard: dark surface, white edges, dashed yellow centre.
 void paintRoad(cv::Mat& tex, bool horizontal, double from, double to, double start, double end) {
   const double centre = (from + to) / 2;
   auto band = [&](double a0, double a1, double b0, double b1, const cv::Scalar& c) {
-    if (horizontal) fillBox(tex, b0, a0, b1, a1, c);
-    else fillBox(tex, a0, b0, a1, b1, c);
+    if (horizontal)
+      fillBox(tex, b0, a0, b1, a1, c);
+    else
+      fillBox(tex, a0, b0, a1, b1, c);
   };
   band(from, to, start, end, kRoad);
   band(from, from + 4, start, end, kWhitePaint);
@@ -104,8 +104,8 @@ cv::Mat buildTexture() {
     auto* row = tex.ptr<cv::Vec3b>(r);
     for (int c = 0; c < tex.cols; ++c) {
       const cv::Vec3f g = grassColour((c + 0.5) / kScale - kMargin, (r + 0.5) / kScale - kMargin);
-      row[c] = cv::Vec3b(cv::saturate_cast<uchar>(g[0]), cv::saturate_cast<uchar>(g[1]),
-                         cv::saturate_cast<uchar>(g[2]));
+      row[c] =
+          cv::Vec3b(cv::saturate_cast<uchar>(g[0]), cv::saturate_cast<uchar>(g[1]), cv::saturate_cast<uchar>(g[2]));
     }
   }
   // The paved yard with a kerb of red and white blocks.
@@ -193,8 +193,7 @@ cv::Vec3f textureAt(const cv::Mat& tex, double x, double y) {
   const cv::Vec3b& c = tex.at<cv::Vec3b>(y0 + 1, x0);
   const cv::Vec3b& d = tex.at<cv::Vec3b>(y0 + 1, x0 + 1);
   cv::Vec3f out;
-  for (int k = 0; k < 3; ++k)
-    out[k] = (a[k] * (1 - fx) + b[k] * fx) * (1 - fy) + (c[k] * (1 - fx) + d[k] * fx) * fy;
+  for (int k = 0; k < 3; ++k) out[k] = (a[k] * (1 - fx) + b[k] * fx) * (1 - fy) + (c[k] * (1 - fx) + d[k] * fx) * fy;
   return out;
 }
 
@@ -272,8 +271,8 @@ bool YardObjects::colourAt(double u, double v, cv::Vec3f& colour) const {
     const double across = -du * b.sinA + dv * b.cosA;
     if (std::abs(along) > b.halfLength || std::abs(across) > b.halfWidth) continue;
     // The front quarter carries the marking (a windscreen, a stripe).
-    const bool front = along > b.halfLength * 0.35 && along < b.halfLength * 0.75 &&
-                       std::abs(across) < b.halfWidth * 0.8;
+    const bool front =
+        along > b.halfLength * 0.35 && along < b.halfLength * 0.75 && std::abs(across) < b.halfWidth * 0.8;
     colour = front ? b.trim : b.paint;
     return true;
   }
