@@ -182,15 +182,23 @@ struct FastComposition::State {
     warpRect(frame(w.slot), groundMap, w.rows, warped[w.slot].data(), kFrameStride);
   }
 
+  // Warps the blocks of this band that are marked or next to a marked block.
   void warpMarkedItem(int item) {
     const WarpItem& w = warpItems[item];
     const std::atomic<std::uint8_t>* mark = marks[w.slot].data();
-    auto marked = [&](int bx, int by) {
-      return bx >= 0 && by >= 0 && mark[by * kBlockColumns + bx].load(std::memory_order_relaxed);
-    };
+    const int firstColumn = w.rows.x >> kBlockShift;
+    const int lastColumn = (w.rows.br().x - 1) >> kBlockShift;
     for (int by = w.rows.y >> kBlockShift; by <= (w.rows.br().y - 1) >> kBlockShift; ++by) {
-      for (int bx = w.rows.x >> kBlockShift; bx <= (w.rows.br().x - 1) >> kBlockShift; ++bx) {
-        if (!(marked(bx, by) || marked(bx - 1, by) || marked(bx, by - 1) || marked(bx - 1, by - 1))) continue;
+      // Marks of this block row and the rows above and below, ORed by column.
+      std::array<std::uint8_t, kBlockColumns + 2> column{};
+      for (int bx = std::max(firstColumn - 1, 0); bx <= std::min(lastColumn + 1, kBlockColumns - 1); ++bx) {
+        std::uint8_t any = 0;
+        for (int y = std::max(by - 1, 0); y <= std::min(by + 1, kBlockRows - 1); ++y)
+          any |= mark[y * kBlockColumns + bx].load(std::memory_order_relaxed);
+        column[bx + 1] = any;
+      }
+      for (int bx = firstColumn; bx <= lastColumn; ++bx) {
+        if (!(column[bx] | column[bx + 1] | column[bx + 2])) continue;
         const cv::Rect block(bx * kBlockSize, by * kBlockSize, kBlockSize, kBlockSize);
         warpRect(frame(w.slot), groundMap, block, warped[w.slot].data(), kFrameStride);
       }
@@ -243,43 +251,66 @@ struct FastComposition::State {
   // Marks the ground-plane pixels that the rotation reads for the empty
   // pixels of this row: a superset of what pass 4 samples, since layer 2 only
   // ever writes into pixels that were empty after layer 1.
+  // Marks the ground-plane blocks that the rotation reads for the empty
+  // pixels of this row: a superset of what pass 4 samples, since layer 2 only
+  // ever writes into pixels that were empty after layer 1. Only every third
+  // empty pixel (and the ends of runs) is looked at: its neighbours sample
+  // within one pixel of it, so their taps lie at most three pixels away, in
+  // its block or a neighbouring one, and pass 3 also warps the eight
+  // neighbours of every marked block.
   void markLayer2(int slot, int outRow, int r, int first, int last) {
     const SampleMap& map = rotation[slot];
     const std::size_t rowStart = std::size_t(r) * kFrameWidth;
     std::atomic<std::uint8_t>* mark = marks[slot].data();
     const int shift = settings->x[slot] - kWindowLeft;  // turned column to output column
-    // Only the block of the top-left tap is marked; pass 3 also warps the
-    // right, lower and diagonal neighbours of marked blocks, where the other
-    // taps may lie.
     int lastBlock = -1;
-    forEachEmptyPixel(emptyAfterLayer1[outRow].data(), first + shift, last + shift, [&](int column) {
+    forEveryThirdEmptyPixel(emptyAfterLayer1[outRow].data(), first + shift, last + shift, [&](int column) {
       const std::size_t i = rowStart + (column - shift);
       const std::uint32_t e = map.packed[i];
       int sx, sy;
       if (!(e & kPackedSpecial)) {
         sx = int((e & kPackedIndexMask) % kFrameWidth);
         sy = int((e & kPackedIndexMask) / kFrameWidth);
-      } else if (e & kPackedOutside) {
-        return;  // no tap inside the ground-plane image
       } else {
         sx = map.xy[2 * i];
         sy = map.xy[2 * i + 1];
+        // Far outside, neither it nor its neighbours read the image.
+        if (sx < -4 || sy < -4 || sx > kFrameWidth + 3 || sy > kFrameHeight + 3) return;
+        sx = std::clamp(sx, 0, kFrameWidth - 1);
+        sy = std::clamp(sy, 0, kFrameHeight - 1);
       }
-      const int block = (std::max(sy, 0) >> kBlockShift) * kBlockColumns + (std::max(sx, 0) >> kBlockShift);
+      const int block = (sy >> kBlockShift) * kBlockColumns + (sx >> kBlockShift);
       if (block == lastBlock) return;
       lastBlock = block;
       mark[block].store(1, std::memory_order_relaxed);
     });
   }
 
-  void placeLayer2(int slot, int outRow, int r, int first, int last) {
-    const SourceImage src = warpedImage(slot);
-    const std::size_t rowStart = std::size_t(r) * kFrameWidth;
+  // Layer 2 in order H, B, F, D, into the pixels still empty, then black to
+  // background; only pixels empty after layer 1 can change.
+  void placeLayer2(int outRow) {
+    struct Cover {
+      int slot, first, last;  // output columns
+      std::size_t rowStart;   // map index of the turned row
+    };
+    std::array<Cover, 4> covers;
+    int coverCount = 0;
+    const int cy = outRow + kWindowTop;
+    for (int slot : kLayer2Slots) {
+      int r, first, last;
+      if (!span(slot, cy, &r, &first, &last)) continue;
+      const int shift = settings->x[slot] - kWindowLeft;
+      covers[coverCount++] = {slot, first + shift, last + shift, std::size_t(r) * kFrameWidth - shift};
+    }
     std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
-    const int shift = settings->x[slot] - kWindowLeft;
-    forEachEmptyPixel(emptyAfterLayer1[outRow].data(), first + shift, last + shift, [&](int column) {
+    forEachEmptyPixel(emptyAfterLayer1[outRow].data(), 0, kCompositeWidth, [&](int column) {
       std::uint8_t* d = row + std::size_t(column) * 3;
-      if (isEmptyPixel(d)) samplePacked(src, rotation[slot], rowStart + (column - shift), d);
+      for (int k = 0; k < coverCount; ++k) {
+        const Cover& c = covers[k];
+        if (column < c.first || column >= c.last || !isEmptyPixel(d)) continue;
+        samplePacked(warpedImage(c.slot), rotation[c.slot], c.rowStart + column, d);
+      }
+      if ((d[0] | d[1] | d[2]) == 0) d[0] = d[1] = d[2] = kBackground;
     });
   }
 
@@ -304,17 +335,7 @@ struct FastComposition::State {
   }
 
   void layer2Band(int band) {
-    forBandRows(band, [&](int outRow, int cy) {
-      int r, first, last;
-      for (int slot : kLayer2Slots)
-        if (span(slot, cy, &r, &first, &last)) placeLayer2(slot, outRow, r, first, last);
-      // Pixels that were not empty after layer 1 kept their non-black value.
-      std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
-      forEachEmptyPixel(emptyAfterLayer1[outRow].data(), 0, kCompositeWidth, [&](int column) {
-        std::uint8_t* p = row + std::size_t(column) * 3;
-        if ((p[0] | p[1] | p[2]) == 0) p[0] = p[1] = p[2] = kBackground;
-      });
-    });
+    forBandRows(band, [&](int outRow, int) { placeLayer2(outRow); });
   }
 
   void compose() {

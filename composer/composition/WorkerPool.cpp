@@ -1,6 +1,26 @@
 #include "WorkerPool.h"
 
+#include <chrono>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace skyplan {
+
+namespace {
+
+constexpr auto kSpinTime = std::chrono::microseconds(50);
+
+void relax() {
+#if defined(__SSE2__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) {
   for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { workLoop(); });
@@ -9,7 +29,7 @@ WorkerPool::WorkerPool(int threads) {
 WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    stopping_.store(true);
   }
   wake_.notify_all();
   for (std::thread& t : workers_) t.join();
@@ -21,20 +41,28 @@ void WorkerPool::takeItems() {
   }
 }
 
+// True when a batch newer than seen has started, false when stopping.
+bool WorkerPool::waitForBatch(std::uint64_t seen) {
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  while (generation_.load() == seen && !stopping_.load()) {
+    for (int i = 0; i < 64; ++i) relax();
+    if (std::chrono::steady_clock::now() < until) continue;
+    // Registered as sleeper before the last look at the generation: run()
+    // then either sees the sleeper and notifies, or this look sees the batch.
+    std::unique_lock<std::mutex> lock(mutex_);
+    sleepers_.fetch_add(1);
+    wake_.wait(lock, [&] { return generation_.load() != seen || stopping_.load(); });
+    sleepers_.fetch_sub(1);
+  }
+  return !stopping_.load();
+}
+
 void WorkerPool::workLoop() {
   std::uint64_t seen = 0;
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-    }
+  while (waitForBatch(seen)) {
+    seen = generation_.load();
     takeItems();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--busyWorkers_ == 0) finished_.notify_one();
-    }
+    busyWorkers_.fetch_sub(1);
   }
 }
 
@@ -43,19 +71,19 @@ void WorkerPool::run(int count, Task task, void* context) {
     for (int item = 0; item < count; ++item) task(context, item);
     return;
   }
-  {
+  task_ = task;
+  context_ = context;
+  count_ = count;
+  nextItem_.store(0);
+  busyWorkers_.store(int(workers_.size()));
+  generation_.fetch_add(1);
+  if (sleepers_.load() > 0) {
     std::lock_guard<std::mutex> lock(mutex_);
-    task_ = task;
-    context_ = context;
-    count_ = count;
-    nextItem_.store(0);
-    busyWorkers_ = int(workers_.size());
-    ++generation_;
+    wake_.notify_all();
   }
-  wake_.notify_all();
   takeItems();
-  std::unique_lock<std::mutex> lock(mutex_);
-  finished_.wait(lock, [&] { return busyWorkers_ == 0; });
+  // The others finish their last item; items are short.
+  while (busyWorkers_.load() != 0) relax();
 }
 
 }  // namespace skyplan

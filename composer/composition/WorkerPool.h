@@ -1,5 +1,7 @@
 // A fixed set of threads that work through numbered items together with the
 // calling thread. Threads are started once; running a batch allocates nothing.
+// Batches of one composite follow each other within microseconds, so idle
+// workers spin briefly for the next batch before they sleep.
 #pragma once
 
 #include <atomic>
@@ -29,15 +31,16 @@ class WorkerPool {
 
  private:
   void workLoop();
+  bool waitForBatch(std::uint64_t seen);
   void takeItems();
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable finished_;
-  std::uint64_t generation_ = 0;
-  int busyWorkers_ = 0;
-  bool stopping_ = false;
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<int> sleepers_{0};
+  std::atomic<int> busyWorkers_{0};
+  std::atomic<bool> stopping_{false};
 
   std::atomic<int> nextItem_{0};
   int count_ = 0;
