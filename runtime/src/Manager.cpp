@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -115,6 +116,10 @@ Manager* Manager::init(int argc, char** argv)
         log::info(std::string("signal ") + (signal_number == SIGINT ? "SIGINT" : "SIGTERM") +
                   ": shutting down");
         theManager->terminate();
+        // A second signal while the components finalize ends the process at once.
+        sigwait(&signals, &signal_number);
+        log::error("second signal during shutdown: exiting without finalizing");
+        std::_Exit(1);
     }).detach();
     return theManager;
 }
