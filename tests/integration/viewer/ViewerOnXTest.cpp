@@ -263,6 +263,34 @@ TEST_F(ViewerOnX, AHiddenComposedViewLeavesItsRecordsWaitingInThePort) {
   stopViewer();
 }
 
+TEST_F(ViewerOnX, CameraRecordsAreReadEvenWhileEveryCameraWindowIsHidden) {
+  XvfbServer x(1920, 1080);
+  ASSERT_TRUE(x.running());
+  startViewer(x.display());
+  for (char slot = 'A'; slot <= 'H'; ++slot)
+    expectRtctl({"conf", kViewer, "set", std::string(1, slot) + "_showmode", "0"});
+  activate();
+  const std::vector<cv::Mat> cameras = cameraPictures(8);
+  injectCameras(cameras);
+  // A composite shown after the camera record means the cycles ran past it.
+  const cv::Mat composed = slotPicture('I', {471, 495});
+  injectComposed(composed);
+  const std::string composedTitle = titleOf(kComposedWindowIndex);
+  EXPECT_TRUE(showsEventually(x, composedTitle, composed));
+
+  deactivate();
+  expectRtctl({"conf", kViewer, "set", "A_showmode", "1"});
+  activate();
+  // Slot A's window opens, but the record read while it was hidden is gone.
+  injectComposed(slotPicture('J', {471, 495}));
+  EXPECT_TRUE(showsEventually(x, composedTitle, slotPicture('J', {471, 495})));
+  const std::optional<XWindow> windowA = windowTitled(x, titleOf(0));
+  ASSERT_TRUE(windowA);
+  std::string why;
+  EXPECT_FALSE(windowShows(screenshot(x.display()), *windowA, cameras[0], &why));
+  stopViewer();
+}
+
 TEST_F(ViewerOnX, ImagesAboveTheSizeLimitAreRefusedAndTheWindowKeepsItsPicture) {
   XvfbServer x(1920, 1080);
   ASSERT_TRUE(x.running());
