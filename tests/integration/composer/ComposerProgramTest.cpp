@@ -391,3 +391,24 @@ TEST_F(ComposerProgram, ResetRequestZeroLeavesTheComponentInErrorWithoutAMessage
     ASSERT_TRUE(waitForState("INACTIVE"));
     activate();
 }
+
+TEST_F(ComposerProgram, FrameRateLineFollowsThe102ndComposite)
+{
+    const TempDir frames("frames");
+    const FrameSet set(frames, "rate", 7);
+
+    activate();
+    call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
+    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+    // 130 records over more than two seconds: the 102nd composite comes
+    // more than a second after the first, even if a slow machine lets the
+    // InPort drop a few; a second line would need 203.
+    inject(set, 130);
+    ASSERT_TRUE(m_composer->waitForOutput("FPS\n", 20s)) << m_composer->describe();
+    const std::string out = m_composer->stdoutText();
+    const std::regex line(R"(\[MESSEGE\]\d+(\.\d+)?FPS\n)");
+    const auto lines = std::distance(std::sregex_iterator(out.begin(), out.end(), line),
+                                     std::sregex_iterator());
+    EXPECT_EQ(lines, 1) << out;
+    std::cout << "frame-rate line: " << out.substr(out.find("[MESSEGE]")) << std::flush;
+}
