@@ -26,7 +26,7 @@ class InPortBase : public PortBase
 public:
   // The middleware's default buffer: eight records, the oldest overwritten
   // when full.
-  static const std::size_t kBufferLength = 8;
+  static constexpr std::size_t kBufferLength = 8;
 
   InPortBase(const char* name, const char* data_type, RecordFactory factory);
   ~InPortBase() override;

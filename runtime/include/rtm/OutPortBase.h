@@ -21,7 +21,7 @@ class OutPortBase : public PortBase
 {
 public:
   // How long one put may take before its reader counts as gone.
-  static const unsigned long kPutTimeoutMs = 2000;
+  static constexpr unsigned long kPutTimeoutMs = 2000;
 
   OutPortBase(const char* name, const char* data_type);
   ~OutPortBase() override;
