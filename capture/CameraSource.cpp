@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #ifdef SKYPLAN_HAVE_SCENE
 #include "scene/SceneCamera.h"
@@ -92,6 +93,7 @@ bool CameraSource::open(const CameraSourceSpec& spec, bool loop, const CameraFau
         *error = "scene cameras are unavailable: this program was built without the scene library";
       return false;
     }
+    m_sceneFrame = -1;
     m_opened = true;
     return true;
   }
@@ -114,9 +116,7 @@ void CameraSource::read(cv::Mat& frame)
   if (m_faults.emptyReads.contains(readNumber))
     return;
   if (m_spec.kind == CameraSourceSpec::Kind::Scene) {
-#ifdef SKYPLAN_HAVE_SCENE
-    renderSceneCamera(m_spec.slot, readNumber, frame);
-#endif
+    readScene(frame);
     return;
   }
   try {
@@ -130,6 +130,37 @@ void CameraSource::read(cv::Mat& frame)
   } catch (const cv::Exception&) {
     frame.release();
   }
+}
+
+namespace {
+
+// One clock for all scene cameras, so the cameras of one pass show the same instant.
+std::chrono::steady_clock::time_point sceneClockStart()
+{
+  static const auto start = std::chrono::steady_clock::now();
+  return start;
+}
+
+}  // namespace
+
+void CameraSource::readScene(cv::Mat& frame)
+{
+  using namespace std::chrono;
+  const auto period = duration_cast<steady_clock::duration>(seconds(1)) / kSceneFramesPerSecond;
+  const auto start = sceneClockStart();
+  // Like a camera: the newest frame not delivered yet, or else wait for the next one.
+  const long newest = static_cast<long>((steady_clock::now() - start) / period);
+  if (newest > m_sceneFrame) {
+    m_sceneFrame = newest;
+  } else {
+    ++m_sceneFrame;
+    std::this_thread::sleep_until(start + period * m_sceneFrame);
+  }
+#ifdef SKYPLAN_HAVE_SCENE
+  renderSceneCamera(m_spec.slot, m_sceneFrame, frame);
+#else
+  frame.release();
+#endif
 }
 
 void CameraSource::release()

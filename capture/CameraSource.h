@@ -43,12 +43,17 @@ public:
   bool isOpened() const { return m_opened; }
   // Asks the device for a frame property; whether it accepts is not examined.
   void set(int property, double value);
-  // The next frame, waiting for it; empty when there is none.
+  // The next frame, waiting for it; empty when there is none. A scene camera
+  // delivers kSceneFramesPerSecond like a real camera, dropping the frames a
+  // slow reader misses.
   void read(cv::Mat& frame);
+
+  static constexpr int kSceneFramesPerSecond = 30;
   void release();
 
 private:
   bool openCapture();
+  void readScene(cv::Mat& frame);
 
   CameraSourceSpec m_spec;
   bool m_loop = false;
@@ -56,6 +61,7 @@ private:
   bool m_opened = false;
   long m_reads = 0;
   cv::VideoCapture m_capture;
+  long m_sceneFrame = -1;  // index of the scene frame delivered last
 };
 
 }  // namespace skyplan
