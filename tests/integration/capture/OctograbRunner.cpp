@@ -35,7 +35,8 @@ std::string CameraSequences::pattern(int camera) const
   return m_folder + "/cam" + std::to_string(camera) + "_%03d.png";
 }
 
-Octograb::Octograb(const NamingService& ns, const std::string& rigText, const std::string& context)
+Octograb::Octograb(const NamingService& ns, const std::string& rigText, const std::string& context,
+                   const std::vector<std::string>& extraOptions)
   : m_ns(ns.address()), m_component(context + ".host_cxt/Octograb0.rtc"), m_dir("octograb")
 {
   const std::string rig = m_dir.write("rig.txt", rigText);
@@ -44,6 +45,8 @@ Octograb::Octograb(const NamingService& ns, const std::string& rigText, const st
        {std::string("corba.endpoints:127.0.0.1:"), std::string("exec_cxt.periodic.rate:50"),
         "naming.formats:" + context + ".host_cxt/%n.rtc", "camera.sdk.rig:" + rig,
         std::string("camera.source.loop:YES")})
+    args.insert(args.end(), {"-o", option});
+  for (const std::string& option : extraOptions)
     args.insert(args.end(), {"-o", option});
   ProcessOptions options;
   options.workDir = m_dir.path();

@@ -45,7 +45,9 @@ class Octograb
 public:
   // rigText is written as the rig file. The component registers in its own
   // naming context, so that several programs can share one naming service.
-  Octograb(const NamingService& ns, const std::string& rigText, const std::string& context = "octograb");
+  // extraOptions are further -o key:value settings.
+  Octograb(const NamingService& ns, const std::string& rigText, const std::string& context = "octograb",
+           const std::vector<std::string>& extraOptions = {});
 
   const std::string& workDir() const { return m_dir.path(); }
   // The component and one of its ports as rtctl names them.

@@ -131,6 +131,7 @@ struct FaultCase
   std::string rigFaults;                 // after two cameras serving slots A and B
   std::vector<std::vector<std::string>> requests;  // servant calls after activation: port instance operation value
   std::string lines;                     // the console's lines after start-up
+  std::vector<std::string> options = {}; // further settings
 };
 
 TEST_F(OctograbProgram, ScriptedFaultsPrintTheirLinesAndEndInError)
@@ -155,12 +156,17 @@ TEST_F(OctograbProgram, ScriptedFaultsPrintTheirLinesAndEndInError)
       {"empty frame", "empty-frame 2 0\n", {streamOn},
        connected + "[ERROR MESSEGE]Camera Capture Damage!! = [1], [0], [0]\n" + captureError},
       {"panorama rejected", "panorama-fail 1 all\n", {changeMode1}, connected + retryLines("nm30_set_panorama_mode()")},
+#ifdef FAKE_VENDOR_SDK
+      // The stand-in vendor library answers 1 to open: it is used instead of the rig.
+      {"vendor library", "", {}, "[ERROR MESSEGE]Camera No Connect!!\n",
+       {std::string("camera.sdk.library:") + FAKE_VENDOR_SDK}},
+#endif
   };
   // Start them all first: their start-ups overlap.
   std::vector<std::unique_ptr<Octograb>> programs;
   for (const FaultCase& c : cases) {
     const std::string rig = cameraLine(kDefaultSerials[0], 0) + cameraLine(kDefaultSerials[1], 1) + c.rigFaults;
-    programs.push_back(std::make_unique<Octograb>(ns, rig, "fault" + std::to_string(programs.size())));
+    programs.push_back(std::make_unique<Octograb>(ns, rig, "fault" + std::to_string(programs.size()), c.options));
   }
   for (std::size_t i = 0; i < programs.size(); ++i) {
     const FaultCase& c = cases[i];
