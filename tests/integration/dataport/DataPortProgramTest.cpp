@@ -171,6 +171,40 @@ TEST_F(DataPortPrograms, InjectedImagesComeOutOfAnotherProcessBitExact)
                          cv::imread(image_dir + "/000000.png", cv::IMREAD_UNCHANGED)));
 }
 
+TEST_F(DataPortPrograms, AnInactiveReaderKeepsTheEightNewestRecordsInOrder)
+{
+  startRelay("relay", "held");
+  const std::string relay = "held.host_cxt/DataportRelay0.rtc";
+  std::vector<cv::Size> sizes;
+  for (int i = 0; i < 10; ++i)
+    sizes.push_back(cv::Size(10 + i, 6));  // the width tells the records apart
+  Pictures pictures(*m_work, "numbered", sizes);
+
+  // While the relay is inactive nothing reads its InPort: ten records land in
+  // a buffer of eight.
+  for (const std::string& file : pictures.files)
+    rtctl({"inject", relay + ":imageIn", "--image", file});
+
+  std::string dir = m_work->file("held");
+  auto dump = startDump(relay + ":imageOut", dir, 8, 30, "held_dump");
+  bool connected = false;
+  for (int i = 0; i < 200 && !connected; ++i) {
+    connected = rtctl({"cat", relay}).out.find("Connection:") != std::string::npos;
+    if (!connected)
+      std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(connected);
+  rtctl({"activate", relay});
+
+  ASSERT_TRUE(dump->waitExit(30s)) << dump->describe();
+  EXPECT_EQ(0, dump->exitCode()) << dump->describe();
+  std::vector<std::string> files = filesIn(dir);
+  ASSERT_EQ(8u, files.size());
+  for (int i = 0; i < 8; ++i)
+    EXPECT_TRUE(samePixels(pictures.images[i + 2], cv::imread(dir + "/" + files[i], cv::IMREAD_UNCHANGED)))
+        << files[i];
+}
+
 TEST_F(DataPortPrograms, ReadersThatDieOrHangAreDroppedWhileTheOthersKeepReceiving)
 {
   Process& source = startRelay("source", "source");
