@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include <opencv2/core/utils/logger.hpp>
+
 #include "FpsMeter.h"
 
 namespace {
@@ -59,6 +61,9 @@ RTC::ReturnCode_t Octograb::onInitialize()
   bindParameter("SerialNo_G", m_SerialNo_G, "NM33-036284");
   bindParameter("SerialNo_H", m_SerialNo_H, "NM33-036286");
 
+  // The console lines are the program's log: keep the capture library's
+  // warnings (end of a sequence, probing of backends) off it.
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
   m_rig.configure(skyplan::readCaptureSettings([this](const std::string& key) { return captureSetting(key); }));
   m_rig.createSskControl();
   return RTC::RTC_OK;

@@ -114,6 +114,18 @@ TEST_F(OctograbProgram, SnapshotGivesOneRecordAndOneFilePerServedSlot)
 
   const CommandResult trigger = capture.call("NM33CameraControlServ", "NM33CaptureTrigger", "GetNM33CaptureTrigger");
   EXPECT_EQ(trigger.out, "0\n") << trigger.describe();
+
+  // Setting 1 again takes the next snapshot: four more files (a new sequence
+  // number, or a new second).
+  ASSERT_EQ(capture.call("NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger", "1").exitCode, 0);
+  for (int attempt = 0; attempt < 100 && filesIn(capture.workDir() + "/CaptureOutPut").size() < 8; ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(filesIn(capture.workDir() + "/CaptureOutPut").size(), 8u);
+
+  // The servants keep their values across a deactivation.
+  ASSERT_EQ(capture.rtctl({"deactivate", capture.component()}).exitCode, 0);
+  ASSERT_EQ(capture.rtctl({"activate", capture.component()}).exitCode, 0);
+  EXPECT_EQ(capture.call("NM33CameraControlServ", "NM33CaptureMode", "GetNM33CaptureMode").out, "0\n");
   EXPECT_EQ(capture.process().count("[ERROR MESSEGE]"), 0) << capture.process().describe();
 }
 
