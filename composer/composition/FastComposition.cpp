@@ -10,7 +10,8 @@
 // Every canvas rule is per pixel, so working on the output window row by row
 // gives the canvas's bytes. The sampling maps depend only on the fixed
 // geometry and each slot's angle; they and the sampled areas derived from them
-// are all that is kept between calls.
+// are all that is kept between calls. The scratch images are reused, and each
+// call reads only pixels it has written itself.
 #include <algorithm>
 #include <cstring>
 
@@ -56,7 +57,9 @@ cv::Rect sampledSource(const SampleMap& map, cv::Rect rect) {
   int minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
   for (int y = rect.y; y < rect.br().y; ++y) {
     const std::int16_t* xy = map.xyRow(y);
+    const std::uint32_t* packed = map.packed.data() + std::size_t(y) * map.width;
     for (int x = rect.x; x < rect.br().x; ++x) {
+      if ((packed[x] & kPackedOutside) != 0) continue;  // reads nothing
       minX = std::min<int>(minX, xy[2 * x]);
       maxX = std::max<int>(maxX, xy[2 * x]);
       minY = std::min<int>(minY, xy[2 * x + 1]);
@@ -76,8 +79,8 @@ struct FastComposition::State {
     buildPerspectiveMap(ground, {kFrameWidth, kFrameHeight}, &groundMap);
     for (int slot = 0; slot < kSlotCount; ++slot) {
       warped[slot].assign(kFrameStride * kFrameHeight, 0);
-      for (auto& m : marks[slot]) m.store(0, std::memory_order_relaxed);
     }
+    clearMarks();
   }
 
   struct WarpItem {
@@ -101,8 +104,24 @@ struct FastComposition::State {
   std::array<int, kSlotCount> rotationAngle{};
   std::array<SampledArea, kSlotCount> sampled;
   std::array<std::vector<std::uint8_t>, kSlotCount> warped;
-  // Blocks of ground-plane pixels of layer-2 slots to warp in pass 3.
+  // Blocks of ground-plane pixels of layer-2 slots to warp in pass 3: those
+  // holding this composite's stamp. Stamps cycle, so marks need no clearing
+  // but once in 255 composites.
   std::array<std::array<std::atomic<std::uint8_t>, kBlockColumns * kBlockRows>, kSlotCount> marks;
+  std::uint8_t stamp = 0;
+
+  void clearMarks() {
+    for (auto& slotMarks : marks)
+      for (auto& m : slotMarks) m.store(0, std::memory_order_relaxed);
+  }
+
+  void nextStamp() {
+    if (stamp == 255) {
+      clearMarks();
+      stamp = 0;
+    }
+    ++stamp;
+  }
 
   // Per composite.
   const Frames* frames = nullptr;
@@ -194,7 +213,7 @@ struct FastComposition::State {
       for (int bx = std::max(firstColumn - 1, 0); bx <= std::min(lastColumn + 1, kBlockColumns - 1); ++bx) {
         std::uint8_t any = 0;
         for (int y = std::max(by - 1, 0); y <= std::min(by + 1, kBlockRows - 1); ++y)
-          any |= mark[y * kBlockColumns + bx].load(std::memory_order_relaxed);
+          any |= mark[y * kBlockColumns + bx].load(std::memory_order_relaxed) == stamp;
         column[bx + 1] = any;
       }
       for (int bx = firstColumn; bx <= lastColumn; ++bx) {
@@ -282,7 +301,7 @@ struct FastComposition::State {
       const int block = (sy >> kBlockShift) * kBlockColumns + (sx >> kBlockShift);
       if (block == lastBlock) return;
       lastBlock = block;
-      mark[block].store(1, std::memory_order_relaxed);
+      mark[block].store(stamp, std::memory_order_relaxed);
     });
   }
 
@@ -339,6 +358,7 @@ struct FastComposition::State {
   }
 
   void compose() {
+    nextStamp();
     plan();
     planWarps(kLayer1Slots, false);
     pool.run(warpItemCount, [](void* c, int i) { static_cast<State*>(c)->warpLayer1Item(i); }, this);
@@ -346,8 +366,6 @@ struct FastComposition::State {
     planWarps(kLayer2Slots, true);
     pool.run(warpItemCount, [](void* c, int i) { static_cast<State*>(c)->warpMarkedItem(i); }, this);
     pool.run(kOutBands, [](void* c, int i) { static_cast<State*>(c)->layer2Band(i); }, this);
-    for (auto& slotMarks : marks)
-      for (auto& m : slotMarks) m.store(0, std::memory_order_relaxed);
   }
 };
 
