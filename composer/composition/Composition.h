@@ -48,8 +48,8 @@ std::string checkFrames(const Frames& frames);
 // fast composition is checked against.
 class ReferenceComposition {
  public:
-  // threads: 1 keeps every OpenCV call on the calling thread; 0 lets OpenCV
-  // use its own pool (all cores).
+  // threads: 1 keeps every OpenCV call on the calling thread; any other value
+  // lets OpenCV use its own pool (all cores).
   explicit ReferenceComposition(int threads = 0);
 
   // Checks the frames first: on bad input returns false with the message in
@@ -65,6 +65,7 @@ class ReferenceComposition {
 // Byte-identical to ReferenceComposition on every input, much faster: sampling
 // maps computed once per angle, slots warped in parallel, only the pixels that
 // reach the composite are computed, no allocation per composite in steady state.
+// One compose at a time per object; its worker threads live as long as it.
 class FastComposition {
  public:
   // threads: number of worker stripes; 0 = all cores.
