@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -335,35 +336,37 @@ Figures measurePorts(CORBA::ORB_ptr orb, const char* role, std::size_t record_si
   PortableServer::POA_var poa = rootPoa(orb);
   T value;
   makeRecord(value);
-  RTC::OutPort<T> outport("out", value);
-  outport.activatePort(poa);
+  // On the heap: the POA frees the port once a call still running on it
+  // (the reader's notify_disconnect) is done.
+  RTC::OutPort<T>* outport = new RTC::OutPort<T>("out", value);
+  outport->activatePort(poa);
 
   RTC::ConnectorProfile profile;
   profile.name = CORBA::string_dup("bench");
   profile.connector_id = CORBA::string_dup("");
   profile.ports.length(2);
-  profile.ports[0] = RTC::PortService::_duplicate(outport.getPortRef());
+  profile.ports[0] = RTC::PortService::_duplicate(outport->getPortRef());
   profile.ports[1] = RTC::PortService::_duplicate(inport);
-  if (outport.getPortRef()->connect(profile) != RTC::RTC_OK) {
+  if (outport->getPortRef()->connect(profile) == RTC::RTC_OK) {
+    std::uint64_t begin = nowNs();
+    for (int i = 0; i < records; ++i) {
+      stamp(value.tm, nowNs());
+      outport->write();
+    }
+    double seconds = (nowNs() - begin) / 1e9;
+    figures.records_per_s = records / seconds;
+    figures.mb_per_s = figures.records_per_s * record_size / 1e6;
+    value.tm.sec = kEndMarker;
+    outport->write();
+    parseReaderSummary(reader.line(), figures);
+  }
+  else {
     std::cerr << "dataport_bench: ports do not connect" << std::endl;
-    outport.deactivatePort();
-    return figures;
+    ::kill(reader.pid, SIGTERM);  // it would wait for records forever
   }
-
-  std::uint64_t begin = nowNs();
-  for (int i = 0; i < records; ++i) {
-    stamp(value.tm, nowNs());
-    outport.write();
-  }
-  double seconds = (nowNs() - begin) / 1e9;
-  figures.records_per_s = records / seconds;
-  figures.mb_per_s = figures.records_per_s * record_size / 1e6;
-  value.tm.sec = kEndMarker;
-  outport.write();
-  parseReaderSummary(reader.line(), figures);
-  // The reader disconnects as it leaves; the port stays until it has.
   reader.finish();
-  outport.deactivatePort();
+  outport->deactivatePort();
+  outport->_remove_ref();
   return figures;
 }
 

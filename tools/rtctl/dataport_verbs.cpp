@@ -157,6 +157,36 @@ PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
   return poa._retn();
 }
 
+// A port of rtctl's own, served by rtctl's ORB. It lives on the heap: right
+// after deactivation the POA may still be finishing a call on it (a peer's
+// notify_disconnect), and it frees the port once that call is done.
+template <class Port>
+class OwnPort
+{
+public:
+  template <class Record>
+  OwnPort(PortableServer::POA_ptr poa, const char* name, Record& record)
+    : m_port(new Port(name, record))
+  {
+    if (!m_port->activatePort(poa)) {
+      m_port->_remove_ref();
+      throw Error("cannot serve rtctl's own port");
+    }
+  }
+  ~OwnPort()
+  {
+    m_port->deactivatePort();
+    m_port->_remove_ref();
+  }
+  OwnPort(const OwnPort&) = delete;
+  OwnPort& operator=(const OwnPort&) = delete;
+
+  Port* operator->() { return m_port; }
+
+private:
+  Port* m_port;
+};
+
 // ---- images ------------------------------------------------------------------
 
 RTC::CameraImage imageFromFile(const std::string& path)
@@ -355,9 +385,8 @@ template <class T>
 int injectRecords(Client& client, const PortInfo& target, T& record, const InjectOptions& options)
 {
   PortableServer::POA_var poa = activeRootPoa(client.orb());
-  RTC::OutPort<T> port("rtctl.inject", record);
-  port.activatePort(poa);
-  connectPorts("rtctl.inject_" + target.spec, {port.getPortRef(), target.ref.in()},
+  OwnPort<RTC::OutPort<T>> port(poa, "rtctl.inject", record);
+  connectPorts("rtctl.inject_" + target.spec, {port->getPortRef(), target.ref.in()},
                dataPortDefaults(target.dataType), "rtctl to " + target.spec);
 
   bool all_taken = true;
@@ -368,9 +397,8 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
           std::chrono::duration<double>(1.0 / options.rate));
       std::this_thread::sleep_until(next);
     }
-    all_taken = port.write() && all_taken;
+    all_taken = port->write() && all_taken;
   }
-  port.deactivatePort();
   if (!all_taken)
     throw Error(target.spec + " did not take every record");
   return 0;
@@ -439,9 +467,8 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
 {
   PortableServer::POA_var poa = activeRootPoa(client.orb());
   T record;
-  RTC::InPort<T> port("rtctl.dump", record);
-  port.activatePort(poa);
-  connectPorts(source.spec + "_rtctl.dump", {source.ref.in(), port.getPortRef()},
+  OwnPort<RTC::InPort<T>> port(poa, "rtctl.dump", record);
+  connectPorts(source.spec + "_rtctl.dump", {source.ref.in(), port->getPortRef()},
                dataPortDefaults(source.dataType), source.spec + " to rtctl");
 
   const auto deadline = std::chrono::steady_clock::now() +
@@ -449,8 +476,8 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
                             std::chrono::duration<double>(options.timeout));
   unsigned long received = 0;
   while (options.count == 0 || received < static_cast<unsigned long>(options.count)) {
-    if (port.isNew()) {
-      port.read();
+    if (port->isNew()) {
+      port->read();
       saveRecord(record, options.dir, received);
       ++received;
       continue;
@@ -459,7 +486,6 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  port.deactivatePort();
   std::cout << received << " records written to " << options.dir << std::endl;
   if (options.count > 0 && received < static_cast<unsigned long>(options.count))
     throw Error("dump: " + std::to_string(received) + " of " + std::to_string(options.count) +
