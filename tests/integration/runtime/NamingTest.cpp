@@ -71,9 +71,8 @@ TEST(Naming, TwoProgramsListedAndDrivenSideBySide)
 {
     NamingService ns;
     auto first = startProbe(probeArgs(ns));
-    ProcessOptions other;
-    other.env = {{"RTM_PROBE_TYPE", "OtherProbe"}};
-    auto second = startProbe(probeArgs(ns), other, "OtherProbe0");
+    auto second = std::make_unique<Process>(binPath("rtm_probe_other"), probeArgs(ns));
+    ASSERT_TRUE(second->waitForOutput("[rtm] OtherProbe0 created")) << second->describe();
 
     CommandResult ls = runRtctl(ns.address(), {"ls"});
     ASSERT_EQ(ls.exitCode, 0) << ls.describe();
@@ -84,10 +83,16 @@ TEST(Naming, TwoProgramsListedAndDrivenSideBySide)
     EXPECT_NE(names.find("RuntimeProbe0.rtc"), std::string::npos) << names;
     EXPECT_NE(names.find("OtherProbe0.rtc"), std::string::npos) << names;
 
+    // State change and configuration change on one, a service call on the other.
     ASSERT_EQ(runRtctl(ns.address(), {"activate", "OtherProbe0"}).exitCode, 0);
     ASSERT_EQ(runRtctl(ns.address(), {"conf", "OtherProbe0", "set", "gain", "3"}).exitCode, 0);
     EXPECT_TRUE(second->waitForOutput("OtherProbe0 cycle gain=3")) << second->describe();
-    EXPECT_EQ(runRtctl(ns.address(), {"state", "RuntimeProbe0"}).out, "INACTIVE\n");
+    ASSERT_EQ(runRtctl(ns.address(), {"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "3"}).exitCode, 0);
+    EXPECT_EQ(runRtctl(ns.address(), {"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode"}).out, "3\n");
+
+    ls = runRtctl(ns.address(), {"ls"});
+    EXPECT_NE(ls.out.find(prefix + "RuntimeProbe0.rtc INACTIVE\n"), std::string::npos) << ls.out;
+    EXPECT_NE(ls.out.find(prefix + "OtherProbe0.rtc ACTIVE\n"), std::string::npos) << ls.out;
     EXPECT_EQ(first->count("onActivated"), 0);
 }
 

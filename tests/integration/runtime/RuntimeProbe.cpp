@@ -16,6 +16,11 @@
 #include <stdexcept>
 #include <string>
 
+// The second test program is this source built with another type name.
+#ifndef RTM_PROBE_DEFAULT_TYPE
+#define RTM_PROBE_DEFAULT_TYPE "RuntimeProbe"
+#endif
+
 namespace {
 
 void say(const std::string& line)
@@ -162,7 +167,7 @@ void moduleInit(RTC::Manager* manager)
 
 int main(int argc, char** argv)
 {
-    probeType = envOr("RTM_PROBE_TYPE", "RuntimeProbe");
+    probeType = envOr("RTM_PROBE_TYPE", RTM_PROBE_DEFAULT_TYPE);
     probeMaxInstance = envOr("RTM_PROBE_MAX", "1");
     RTC::Manager* manager = RTC::Manager::init(argc, argv);
     manager->setModuleInitProc(moduleInit);
