@@ -74,6 +74,7 @@ protected:
     for (auto& relay : m_relays) {
       relay->signal(SIGTERM);
       EXPECT_TRUE(relay->waitExit()) << relay->describe();
+      EXPECT_EQ(0, relay->exitCode()) << relay->describe();
     }
   }
 
@@ -277,6 +278,9 @@ TEST_F(DataPortPrograms, ComponentsConnectAndDisconnectThroughRtctl)
   EXPECT_EQ(std::string::npos, rtctl({"cat", reader}).out.find("Connection:"));
   CommandResult again = rtctl({"disconnect", writer + ":imageOut", reader + ":imageIn"}, 1);
   EXPECT_NE(std::string::npos, again.err.find("not connected")) << again.describe();
+
+  // Both programs end cleanly while connected to each other.
+  rtctl({"connect", reader + ":imageIn", writer + ":imageOut"});
 }
 
 } // namespace
