@@ -371,5 +371,46 @@ TEST_F(ViewerOnX, WithoutADisplayActivationFailsWithOneLineAndTheProgramLivesOn)
   }
 }
 
+TEST_F(ViewerOnX, RecordsNoImageFileCarriesAreRefusedFilledOrFailTheCycle) {
+  XvfbServer x(1920, 1080);
+  ASSERT_TRUE(x.running());
+  startViewer(x.display());
+  ProcessOptions options;
+  options.logName = "RawImageWriter";
+  Process writer(binPath("RawImageWriterComp"), naming_->componentArgs(), options);
+  ASSERT_TRUE(writer.waitForOutput("[rtm] RawImageWriter0 created")) << writer.describe();
+  expectRtctl({"connect", "RawImageWriter0:image", kViewer + ":inCameraImage"});
+  activate();
+  const std::string composedTitle = titleOf(kComposedWindowIndex);
+
+  // Each activation of the writer sends one record of the shape set before it.
+  const auto send = [&](int width, int height, int pixelBytes) {
+    expectRtctl({"conf", "RawImageWriter0", "set", "width", std::to_string(width)});
+    expectRtctl({"conf", "RawImageWriter0", "set", "height", std::to_string(height)});
+    expectRtctl({"conf", "RawImageWriter0", "set", "pixel_bytes", std::to_string(pixelBytes)});
+    expectRtctl({"activate", "RawImageWriter0"});
+    expectRtctl({"deactivate", "RawImageWriter0"});
+  };
+
+  send(0, 700, 0);
+  EXPECT_TRUE(viewer_->waitForOutput("[" + composedTitle + "]input CameraImage data is empty!"))
+      << viewer_->describe();
+
+  // Half the bytes a 320 x 240 image needs: the top half grey, the rest black.
+  send(320, 240, 320 * 120 * 3);
+  cv::Mat halfFilled(240, 320, CV_8UC3, cv::Scalar::all(0));
+  halfFilled(cv::Rect(0, 0, 320, 120)).setTo(cv::Scalar::all(128));
+  EXPECT_TRUE(showsEventually(x, composedTitle, halfFilled));
+
+  // A valid size without pixel bytes is an index error: the cycle fails.
+  send(320, 240, 0);
+  EXPECT_TRUE(eventually([&] { return mentions(rtctl({"state", kViewer}).out, "ERROR"); }))
+      << rtctl({"state", kViewer}).describe();
+  EXPECT_TRUE(viewer_->running());
+  stopViewer();
+  writer.signal(SIGTERM);
+  EXPECT_TRUE(writer.waitExit()) << writer.describe();
+}
+
 }  // namespace
 }  // namespace skyplan::test
