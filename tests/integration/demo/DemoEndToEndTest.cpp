@@ -159,17 +159,37 @@ TEST_F(DemoRun, CompositeShowsTheSceneWithEverySlotInPlace) {
     EXPECT_LT(a.meanAbsDiff[std::size_t(s)], kSceneAgreementBound) << "slot " << char('A' + s);
 }
 
-TEST_F(DemoRun, ViewerScreenshotShowsTheComposite) {
+TEST_F(DemoRun, ViewerScreenshotShowsNineWindowsInTheirPlaces) {
   const cv::Mat shot = cv::imread(out_ + "/viewer.png");
   ASSERT_FALSE(shot.empty()) << "no viewer screenshot";
+  ASSERT_GE(shot.cols, 1080);
+  ASSERT_GE(shot.rows, 570);
   const std::vector<std::string> files = filesIn(out_ + "/SkyplanOutPut");
   ASSERT_FALSE(files.empty());
-  // The overhead window is 240 x 180 at (620, 220) and shows the composite scaled.
-  ASSERT_GE(shot.cols, 860);
-  ASSERT_GE(shot.rows, 400);
-  cv::Mat composite = cv::imread(out_ + "/SkyplanOutPut/" + files.front()), scaled;
-  cv::resize(composite, scaled, cv::Size(240, 180), 0, 0, cv::INTER_AREA);
+
+  // The overhead window, 240 x 180 at (620, 220), shows the composite scaled.
+  cv::Mat scaled;
+  cv::resize(cv::imread(out_ + "/SkyplanOutPut/" + files.front()), scaled, cv::Size(240, 180), 0, 0, cv::INTER_AREA);
   EXPECT_LT(meanAbsDiff(shot(cv::Rect(620, 220, 240, 180)), scaled), 25.0);
+
+  // Each camera window, 160 x 120 on the 3 x 3 grid, looks most like its own
+  // slot's camera.
+  const cv::Point corner[8] = {{660, 50},  {920, 50},  {920, 250}, {920, 450},
+                               {660, 450}, {400, 450}, {400, 250}, {400, 50}};
+  std::array<cv::Mat, 8> cameras;
+  for (int s = 0; s < 8; ++s) {
+    cv::Mat frame;
+    renderSceneCamera(char('A' + s), 0, frame);
+    cv::resize(frame, cameras[std::size_t(s)], cv::Size(160, 120), 0, 0, cv::INTER_AREA);
+  }
+  for (int w = 0; w < 8; ++w) {
+    const cv::Mat window = shot(cv::Rect(corner[w], cv::Size(160, 120)));
+    int best = 0;
+    for (int s = 1; s < 8; ++s)
+      if (meanAbsDiff(window, cameras[std::size_t(s)]) < meanAbsDiff(window, cameras[std::size_t(best)])) best = s;
+    EXPECT_EQ(char('A' + best), char('A' + w)) << "window of slot " << char('A' + w);
+    EXPECT_LT(meanAbsDiff(window, cameras[std::size_t(w)]), 25.0) << "window of slot " << char('A' + w);
+  }
 }
 
 }  // namespace
