@@ -105,6 +105,16 @@ void paintEmptyPatches(test::FrameSet& set, std::mt19937& rng) {
   }
 }
 
+// Bright first and last rows and columns, where the samplers meet the border.
+void brightenBorders(test::FrameSet& set) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    for (int x = 0; x < kFrameWidth; ++x)
+      for (int y : {0, kFrameHeight - 1}) std::memset(set.pixel(slot, x, y), 255, 3);
+    for (int y = 0; y < kFrameHeight; ++y)
+      for (int x : {0, kFrameWidth - 1}) std::memset(set.pixel(slot, x, y), 250, 3);
+  }
+}
+
 void expectSameAsReference(FastComposition& fast, const test::FrameSet& set,
                            const CompositionSettings& settings, const std::string& what) {
   ReferenceComposition reference(1);
@@ -130,6 +140,7 @@ TEST(FastComposition, MatchesReferenceOnRandomFramesAndConfigurations) {
     for (int run = 0; run < 12; ++run) {
       set.randomise(std::uint32_t(rng()));
       if (run % 3 == 1) paintEmptyPatches(set, rng);
+      if (run % 3 == 2) brightenBorders(set);
       const CompositionSettings settings = run == 0 ? defaultCompositionSettings() : randomSettings(rng);
       expectSameAsReference(fast, set, settings,
                             "threads " + std::to_string(threads) + " run " + std::to_string(run));
