@@ -85,10 +85,10 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
   chooseByteOrder(endian, order);
 
   try {
-    CdrInPortServant* servant = new CdrInPortServant(m_buffer, order);
+    // Held here until the POA holds it; deactivation then frees it.
+    PortableServer::ServantBase_var servant = new CdrInPortServant(m_buffer, order);
     PortableServer::POA_var poa = servant->_default_POA();
-    PortableServer::ObjectId_var id = poa->activate_object(servant);
-    servant->_remove_ref();  // the POA owns it from here on
+    PortableServer::ObjectId_var id = poa->activate_object(servant.in());
     CORBA::Object_var object = poa->id_to_reference(id);
     int no_args = 0;
     CORBA::ORB_var orb = CORBA::ORB_init(no_args, nullptr);
