@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -191,9 +192,11 @@ private:
 
 RTC::CameraImage imageFromFile(const std::string& path)
 {
+  if (!std::ifstream(path))
+    throw Error("cannot open the image " + path);
   cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
   if (picture.empty())
-    throw Error("cannot read the image " + path);
+    throw Error("cannot read " + path + " as an image");
   if (picture.cols > 65535 || picture.rows > 65535)
     throw Error(path + " is larger than an image record can hold (65535 x 65535)");
   RTC::CameraImage image;
@@ -407,25 +410,29 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
 int injectVerb(Client& client, const std::vector<std::string>& args)
 {
   InjectOptions options = parseInject(args);
+  // The files first: a bad one is reported before anything is contacted.
+  RTC::CameraImage image;
+  RTC::MultiCameraImages images;
+  if (!options.image.empty()) {
+    image = imageFromFile(options.image);
+  }
+  else {
+    images.tm.sec = 0;
+    images.tm.nsec = 0;
+    images.images.length(static_cast<CORBA::ULong>(options.images.size()));
+    for (std::size_t slot = 0; slot < options.images.size(); ++slot)
+      images.images[static_cast<CORBA::ULong>(slot)] = imageFromFile(options.images[slot]);
+  }
+
   PortInfo target = describePort(client, options.target);
   if (target.portType != "DataInPort")
     throw Error(options.target + " is not an InPort");
-
-  if (!options.image.empty()) {
-    if (!RTC::dataport::sameDataType(target.dataType, kCameraImageType))
-      throw Error(options.target + " takes " + target.dataType + ", not " + kCameraImageType);
-    RTC::CameraImage record = imageFromFile(options.image);
-    return injectRecords(client, target, record, options);
-  }
-  if (!RTC::dataport::sameDataType(target.dataType, kMultiCameraImagesType))
-    throw Error(options.target + " takes " + target.dataType + ", not " + kMultiCameraImagesType);
-  RTC::MultiCameraImages record;
-  record.tm.sec = 0;
-  record.tm.nsec = 0;
-  record.images.length(static_cast<CORBA::ULong>(options.images.size()));
-  for (std::size_t slot = 0; slot < options.images.size(); ++slot)
-    record.images[static_cast<CORBA::ULong>(slot)] = imageFromFile(options.images[slot]);
-  return injectRecords(client, target, record, options);
+  const char* wanted = options.image.empty() ? kMultiCameraImagesType : kCameraImageType;
+  if (!RTC::dataport::sameDataType(target.dataType, wanted))
+    throw Error(options.target + " takes " + target.dataType + ", not " + wanted);
+  if (!options.image.empty())
+    return injectRecords(client, target, image, options);
+  return injectRecords(client, target, images, options);
 }
 
 struct DumpOptions
