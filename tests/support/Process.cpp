@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -81,6 +82,7 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
         throw std::runtime_error("cannot create the output files of " + program + " in " + log_dir);
     }
 
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid < 0) {
         ::close(out);
@@ -88,7 +90,11 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
         throw std::runtime_error("fork failed for " + program);
     }
     if (pid == 0) {
-        // Child: only async-signal-safe calls until exec.
+        // Child: only async-signal-safe calls until exec. It dies with the
+        // test, so a test killed on a timeout leaves no programs behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(125);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,6 +1,8 @@
 // A program started by the test: its standard output and error go to files,
 // which the test reads while it runs. The object ends the process (SIGKILL)
 // if it is still running when the object goes; only this PID is touched.
+// The program also gets SIGKILL when the thread that started it ends (the
+// test killed on a timeout, say), so start programs from the test's thread.
 #pragma once
 
 #include <sys/types.h>
