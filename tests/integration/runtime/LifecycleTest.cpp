@@ -11,6 +11,11 @@ namespace {
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override { probe = startProbe(probeArgs(ns)); }
+    void TearDown() override
+    {
+        // Whatever the test did, the actions ran on the context's thread.
+        EXPECT_EQ(probe->count("off the execution context's thread"), 0) << probe->describe();
+    }
 
     CommandResult rtctl(const std::vector<std::string>& args) { return runRtctl(ns.address(), args); }
 
@@ -103,6 +108,25 @@ TEST_F(Lifecycle, FailuresGoThroughAbortingToErrorAndResetRecovers)
     // The exceptions ended no process: it still answers and activates.
     ASSERT_EQ(rtctl({"activate", "RuntimeProbe0"}).exitCode, 0);
     EXPECT_EQ(state(), "ACTIVE\n");
+}
+
+TEST_F(Lifecycle, ResetRequestedFromOnErrorRunsAfterIt)
+{
+    // The component resets itself through its own execution context from
+    // inside onError: the request must neither deadlock nor run re-entrantly.
+    ASSERT_EQ(rtctl({"conf", "RuntimeProbe0", "set", "self_reset", "1"}).exitCode, 0);
+    setFailMode(1);
+    ASSERT_EQ(rtctl({"activate", "RuntimeProbe0"}).exitCode, 0);
+    ASSERT_TRUE(probe->waitForOutput("RuntimeProbe0 onReset")) << probe->describe();
+    EXPECT_EQ(state(), "INACTIVE\n");
+    std::string out = probe->stdoutText();
+    std::size_t error = out.find("RuntimeProbe0 onError");
+    std::size_t accepted = out.find("RuntimeProbe0 self reset 0");  // RTC_OK
+    std::size_t reset = out.find("RuntimeProbe0 onReset");
+    ASSERT_NE(accepted, std::string::npos) << out;
+    EXPECT_LT(error, accepted);
+    EXPECT_LT(accepted, reset);
+    EXPECT_EQ(probe->count("RuntimeProbe0 onError"), 1);
 }
 
 TEST_F(Lifecycle, TerminationDeactivatesFinalizesAndExitsZero)

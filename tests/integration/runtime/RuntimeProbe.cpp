@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 // The second test program is this source built with another type name.
 #ifndef RTM_PROBE_DEFAULT_TYPE
@@ -60,6 +61,8 @@ public:
         bindParameter("label", m_label, "none");
         bindParameter("ratio", m_ratio, "0.5");
         bindParameter("limit", m_limit, "10");
+        // 1: onError asks the execution context to reset this component.
+        bindParameter("self_reset", m_selfReset, "0");
         m_ProbeControlPort.registerProvider("probe", "Probe::ProbeControl", m_control);
         addPort(m_ProbeControlPort);
         say(getInstanceName() + " onInitialize " + confText());
@@ -67,16 +70,31 @@ public:
     }
 
     RTC::ReturnCode_t onFinalize() override { return report("onFinalize"); }
-    RTC::ReturnCode_t onStartup(RTC::UniqueId) override { return report("onStartup"); }
-    RTC::ReturnCode_t onShutdown(RTC::UniqueId) override { return report("onShutdown"); }
-    RTC::ReturnCode_t onDeactivated(RTC::UniqueId) override { return report("onDeactivated"); }
-    RTC::ReturnCode_t onAborting(RTC::UniqueId) override { return report("onAborting"); }
-    RTC::ReturnCode_t onError(RTC::UniqueId) override { return report("onError"); }
-    RTC::ReturnCode_t onReset(RTC::UniqueId) override { return report("onReset"); }
+    RTC::ReturnCode_t onStartup(RTC::UniqueId) override
+    {
+        m_contextThread = std::this_thread::get_id();
+        return report("onStartup");
+    }
+    RTC::ReturnCode_t onShutdown(RTC::UniqueId) override { return onContext("onShutdown"); }
+    RTC::ReturnCode_t onDeactivated(RTC::UniqueId) override { return onContext("onDeactivated"); }
+    RTC::ReturnCode_t onAborting(RTC::UniqueId) override { return onContext("onAborting"); }
+    RTC::ReturnCode_t onReset(RTC::UniqueId) override { return onContext("onReset"); }
+
+    RTC::ReturnCode_t onError(RTC::UniqueId ec_id) override
+    {
+        onContext("onError");
+        if (m_selfReset == 1) {
+            RTC::ExecutionContext_var context = get_context(ec_id);
+            RTC::RTObject_var self = getObjRef();
+            RTC::ReturnCode_t result = context->reset_component(self);
+            say(getInstanceName() + " self reset " + std::to_string(result));
+        }
+        return RTC::RTC_OK;
+    }
 
     RTC::ReturnCode_t onActivated(RTC::UniqueId) override
     {
-        report("onActivated");
+        onContext("onActivated");
         m_firstCycle = true;
         if (m_control.failMode == 3)
             return RTC::RTC_ERROR;
@@ -87,6 +105,7 @@ public:
 
     RTC::ReturnCode_t onExecute(RTC::UniqueId) override
     {
+        checkThread("onExecute");
         ++m_control.cycles;
         std::string conf = confText();
         if (m_firstCycle || conf != m_lastConf) {
@@ -110,6 +129,19 @@ private:
         return RTC::RTC_OK;
     }
 
+    // Every action after onStartup must run on the execution context's thread.
+    void checkThread(const char* action)
+    {
+        if (std::this_thread::get_id() != m_contextThread)
+            say(getInstanceName() + " " + action + " ran off the execution context's thread");
+    }
+
+    RTC::ReturnCode_t onContext(const char* action)
+    {
+        checkThread(action);
+        return report(action);
+    }
+
     std::string confText() const
     {
         std::ostringstream text;
@@ -121,6 +153,8 @@ private:
     std::string m_label;
     double m_ratio = 0.0;
     unsigned m_limit = 0;
+    int m_selfReset = 0;
+    std::thread::id m_contextThread;
     bool m_firstCycle = true;
     std::string m_lastConf;
     ProbeControlSVC_impl m_control;
