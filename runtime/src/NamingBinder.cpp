@@ -67,14 +67,22 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
             log::info(owner + " bound as " + path + " in " + location);
             bound = true;
         } catch (const CORBA::TRANSIENT&) {
-            log::error(owner + ": naming service " + location +
-                       " cannot be reached; running without a name there");
+            reportUnreachable(location, owner);
+        } catch (const CORBA::TIMEOUT&) {
+            reportUnreachable(location, owner);
         } catch (const CORBA::Exception& e) {
             log::error(owner + ": binding " + path + " in " + location + " failed (" + e._name() +
                        "); running without a name there");
         }
     }
     return bound;
+}
+
+void NamingBinder::reportUnreachable(const std::string& location, const std::string& owner)
+{
+    if (!m_reported.insert(location).second)
+        return;
+    log::error(owner + ": naming service " + location + " cannot be reached; running without a name there");
 }
 
 void NamingBinder::unbind(const std::string& path)

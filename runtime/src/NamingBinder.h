@@ -5,6 +5,7 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,12 @@ public:
     void unbind(const std::string& path);
 
 private:
+    // Reports each unreachable naming service once, not once per path.
+    void reportUnreachable(const std::string& location, const std::string& owner);
+
     CORBA::ORB_var m_orb;
     std::vector<std::string> m_locations;
+    std::set<std::string> m_reported;
 };
 
 } // namespace RTC

@@ -57,8 +57,10 @@ TEST(Naming, UnreachableNamingServiceLeavesTheComponentRunning)
     auto probe = std::make_unique<Process>(
         binPath("rtm_probe"),
         std::vector<std::string>{"-o", "corba.nameservers:127.0.0.1:" + std::to_string(dead_port), "-o",
-                                 "corba.endpoints:127.0.0.1:", "-o", "manager.ior_file:" + ior_file});
+                                 "corba.endpoints:127.0.0.1:", "-o", "manager.ior_file:" + ior_file, "-o",
+                                 "naming.formats:%h.host_cxt/%n.rtc,other/%n.rtc"});
     ASSERT_TRUE(probe->waitForOutput("[rtm] RuntimeProbe0 created")) << probe->describe();
+    // One line, though two names were to be bound there.
     EXPECT_EQ(linesContaining(probe->stderrText(), "cannot be reached"), 1) << probe->describe();
     EXPECT_TRUE(probe->running());
     EXPECT_EQ(readFile(ior_file).compare(0, 4, "IOR:"), 0);
