@@ -90,13 +90,22 @@ std::string DemoRun::out_, DemoRun::output_, DemoRun::description_;
 bool DemoRun::finished_ = false;
 int DemoRun::exitCode_ = -1;
 
-TEST_F(DemoRun, FinishesCleanlyAndStopsItsNamingService) {
+TEST_F(DemoRun, FinishesCleanlyAndStopsEverythingItStarted) {
   ASSERT_TRUE(finished_) << description_;
   EXPECT_EQ(exitCode_, 0) << description_;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(output_, m, std::regex(R"(naming service on 127\.0\.0\.1:(\d+))"))) << output_;
   EXPECT_FALSE(test::acceptsConnections(std::stoi(m[1]))) << "omniNames still running";
   EXPECT_NE(output_.find("Xvfb"), std::string::npos) << output_;
+  // Every process the demo reports starting is gone.
+  const std::regex pid(R"(pid (\d+))");
+  int reported = 0;
+  for (auto it = std::sregex_iterator(output_.begin(), output_.end(), pid); it != std::sregex_iterator(); ++it) {
+    const pid_t p = std::stoi((*it)[1]);
+    EXPECT_NE(kill(p, 0), 0) << "pid " << p << " still runs";
+    ++reported;
+  }
+  EXPECT_EQ(reported, 5) << output_;  // omniNames, Xvfb, capture, composer, viewer
 }
 
 TEST_F(DemoRun, CaptureAndComposerPrintFrameRates) {
