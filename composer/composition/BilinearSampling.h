@@ -44,7 +44,7 @@ constexpr int kPackedFractionShift = 17;
 constexpr std::uint32_t kPackedIndexMask = (1u << kPackedFractionShift) - 1;
 static_assert(kPackedWidth * kPackedHeight <= int(kPackedIndexMask) + 1, "index fits");
 
-// The map of cv::warpPerspective(src, dst, frameToDst, size, INTER_LINEAR).
+// The map of cv::warpPerspective(src, dst, srcToDst, size, INTER_LINEAR).
 void buildPerspectiveMap(const cv::Matx33d& srcToDst, cv::Size size, SampleMap* map);
 
 // The map of cv::warpAffine(src, dst, srcToDst, size, INTER_LINEAR).
