@@ -4,6 +4,7 @@
 #include "ConnectorPolicy.h"
 #include "ConnectorProperties.h"
 #include "RecordBuffer.h"
+#include "ServantRelease.h"
 
 #include <vector>
 
@@ -35,6 +36,7 @@ InPortBase::~InPortBase()
   }
   for (const std::string& id : ids)
     releaseConnection(id);
+  awaitPoaRelease(*this);
 }
 
 bool InPortBase::isNew()

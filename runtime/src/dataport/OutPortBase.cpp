@@ -2,6 +2,7 @@
 
 #include "ConnectorPolicy.h"
 #include "ConnectorProperties.h"
+#include "ServantRelease.h"
 
 #include <omniORB4/omniORB.h>
 
@@ -42,7 +43,10 @@ OutPortBase::OutPortBase(const char* name, const char* data_type)
   addProperty("dataport.subscription_type", "flush");
 }
 
-OutPortBase::~OutPortBase() = default;
+OutPortBase::~OutPortBase()
+{
+  awaitPoaRelease(*this);
+}
 
 std::size_t OutPortBase::connectionCount() const
 {

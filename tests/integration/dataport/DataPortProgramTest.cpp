@@ -206,6 +206,19 @@ TEST_F(DataPortPrograms, AnInactiveReaderKeepsTheEightNewestRecordsInOrder)
         << files[i];
 }
 
+TEST_F(DataPortPrograms, DumpSkipsEmptySlots)
+{
+  startRelay("source", "slots");
+  const std::string source = "slots.host_cxt/DataportRelay0.rtc";
+  rtctl({"activate", source});
+  std::string dir = m_work->file("slots");
+  CommandResult dump = rtctl({"dump", source + ":multiOut", "--out", dir, "--count", "1"});
+  EXPECT_EQ((std::vector<std::string>{"000000_A.png", "000000_C.png", "000000_D.png",
+                                      "000000_E.png", "000000_F.png", "000000_G.png",
+                                      "000000_H.png"}),
+            filesIn(dir));
+}
+
 TEST_F(DataPortPrograms, ReadersThatDieOrHangAreDroppedWhileTheOthersKeepReceiving)
 {
   Process& source = startRelay("source", "source");

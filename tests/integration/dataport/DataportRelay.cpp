@@ -1,6 +1,7 @@
 // A component for the data-port tests: it passes every record from its
 // InPorts to the OutPort of the same type ("relay" mode), or writes a
-// numbered 8 x 4 image on "imageOut" every cycle ("source" mode).
+// numbered 8 x 4 image on "imageOut" and eight of them, slot B empty, on
+// "multiOut" every cycle ("source" mode).
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
@@ -76,6 +77,14 @@ private:
     for (CORBA::ULong i = 0; i < m_imageOut.pixels.length(); ++i)
       m_imageOut.pixels[i] = static_cast<CORBA::Octet>(m_written + i);
     m_imageOutOut.write();
+
+    m_multiOut.images.length(8);
+    for (CORBA::ULong slot = 0; slot < 8; ++slot)
+      m_multiOut.images[slot] = m_imageOut;
+    m_multiOut.images[1].width = 0;
+    m_multiOut.images[1].height = 0;
+    m_multiOut.images[1].pixels.length(0);
+    m_multiOutOut.write();
     ++m_written;
   }
 
