@@ -87,6 +87,7 @@ std::chrono::steady_clock::duration PeriodicExecutionContext::period() const
 
 void PeriodicExecutionContext::run()
 {
+    m_threadId = std::this_thread::get_id();
     m_machine.startup();
     auto next = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);

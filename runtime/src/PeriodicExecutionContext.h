@@ -10,6 +10,7 @@
 
 #include <rtm/idl/OpenRTMSkel.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -45,7 +46,7 @@ public:
     ReturnCode_t deactivateOwner() { return post(Request::Deactivate); }
     ReturnCode_t resetOwner() { return post(Request::Reset); }
     LifeCycleState ownerState() const { return m_machine.state(); }
-    bool isOwnThread() const { return std::this_thread::get_id() == m_threadId; }
+    bool isOwnThread() const { return std::this_thread::get_id() == m_threadId.load(); }
 
     // RTC::ExecutionContext
     CORBA::Boolean is_running() override;
@@ -90,7 +91,7 @@ private:
     bool m_cycling = true;
     bool m_quit = false;
     std::thread m_thread;
-    std::thread::id m_threadId;
+    std::atomic<std::thread::id> m_threadId{};
 };
 
 } // namespace RTC
