@@ -27,6 +27,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -137,8 +138,10 @@ int runPortReader()
 
   std::vector<double> latencies_us;
   for (;;) {
-    if (!port.isNew())
+    if (!port.isNew()) {
+      std::this_thread::yield();  // as eager as a reader can be, without starving the ORB
       continue;
+    }
     port.read();
     std::uint64_t now = nowNs();
     if (value.tm.sec == kEndMarker)
