@@ -47,39 +47,29 @@ void resize(SampleMap* map, cv::Size size) {
   map->table.assign(std::size_t(size.area()), 0);
 }
 
-std::vector<TapWeights> makeTapWeights() {
-  std::vector<TapWeights> table(kInterTabSize * kInterTabSize);
-  // Products of the 1-D weights (32 - f) and f, scaled by 32 to sum to 1 << 15.
-  for (int fy = 0; fy < kInterTabSize; ++fy)
-    for (int fx = 0; fx < kInterTabSize; ++fx) {
-      TapWeights& e = table[fy * kInterTabSize + fx];
-      const std::int32_t w0 = (kInterTabSize - fx) * (kInterTabSize - fy) * 32;
-      const std::int32_t w1 = fx * (kInterTabSize - fy) * 32;
-      const std::int32_t w2 = (kInterTabSize - fx) * fy * 32;
-      const std::int32_t w3 = fx * fy * 32;
-      e.w[0] = w0;
-      e.w[1] = w1;
-      e.w[2] = w2;
-      e.w[3] = w3;
-      // Only fraction 0 has a weight (1 << 15) beyond 16 bits. As 32767 for
-      // the top-left and 1 for the bottom-right tap it still gives the
-      // top-left pixel exactly: 32767 a + b + (1 << 14) < 32768 (a + 1).
-      const bool full = w0 > SHRT_MAX;
-      const auto s = [](std::int32_t v) { return std::int16_t(v); };
-      const std::int16_t p0 = s(full ? SHRT_MAX : w0), p3 = s(full ? 1 : w3);
-      const std::int16_t low[8] = {p0, s(w2), p0, s(w2), p0, s(w2), s(w1), p3};
-      const std::int16_t high[8] = {s(w1), p3, s(w1), p3, 0, 0, 0, 0};
-      std::copy(low, low + 8, e.pairsLow);
-      std::copy(high, high + 8, e.pairsHigh);
+std::vector<TapPairs> makeTapPairs() {
+  std::vector<TapPairs> table(kInterTabSize * kInterTabSize);
+  for (int fraction = 0; fraction < kInterTabSize * kInterTabSize; ++fraction) {
+    std::int32_t w[4];
+    tapWeights(fraction, w);
+    // Only fraction 0 has a weight (1 << 15) beyond 16 bits. As 32767 for
+    // the top-left and 1 for the bottom-right tap it still gives the
+    // top-left pixel exactly: 32767 a + b + (1 << 14) < 32768 (a + 1).
+    if (w[0] > SHRT_MAX) {
+      w[0] = SHRT_MAX;
+      w[3] = 1;
     }
+    const std::int16_t order[8] = {0, 2, 0, 2, 0, 2, 1, 3};
+    for (int i = 0; i < 8; ++i) table[fraction].w[i] = std::int16_t(w[order[i]]);
+  }
   return table;
 }
 
-const std::vector<TapWeights> kTapWeightTable = makeTapWeights();
+const std::vector<TapPairs> kTapPairTable = makeTapPairs();
 
 }  // namespace
 
-const TapWeights* const kTapWeights = kTapWeightTable.data();
+const TapPairs* const kTapPairs = kTapPairTable.data();
 
 void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint8_t* d) {
   if (sx >= src.width || sx + 1 < 0 || sy >= src.height || sy + 1 < 0) {
@@ -95,7 +85,8 @@ void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint
   const std::uint8_t* v1 = tap(sx + 1, sy);
   const std::uint8_t* v2 = tap(sx, sy + 1);
   const std::uint8_t* v3 = tap(sx + 1, sy + 1);
-  const std::int32_t* w = kTapWeights[fraction & (kInterTabSize * kInterTabSize - 1)].w;
+  std::int32_t w[4];
+  tapWeights(fraction, w);
   for (int k = 0; k < 3; ++k) {
     d[k] = std::uint8_t((v0[k] * w[0] + v1[k] * w[1] + v2[k] * w[2] + v3[k] * w[3] + kWeightRound) >> 15);
   }

@@ -58,15 +58,22 @@ struct SourceImage {
   std::size_t stride;
 };
 
-// Fixed-point weights of the four taps (top-left, top-right, bottom-left,
-// bottom-right) for one fraction index; they sum to 1 << 15. The SSE2 form
-// pairs them for _mm_madd_epi16 on interleaved top and bottom rows.
-struct TapWeights {
-  alignas(16) std::int16_t pairsLow[8];   // w0 w2 w0 w2 w0 w2 w1 w3
-  alignas(16) std::int16_t pairsHigh[8];  // w1 w3 w1 w3 0 0 0 0
-  std::int32_t w[4];
+// Fixed-point weights of the four taps (top-left w0, top-right w1,
+// bottom-left w2, bottom-right w3) for one fraction index; they sum to 1 << 15.
+inline void tapWeights(int fraction, std::int32_t w[4]) {
+  const int fx = fraction & (kInterTabSize - 1), fy = (fraction >> kInterBits) & (kInterTabSize - 1);
+  w[0] = (kInterTabSize - fx) * (kInterTabSize - fy) * 32;
+  w[1] = fx * (kInterTabSize - fy) * 32;
+  w[2] = (kInterTabSize - fx) * fy * 32;
+  w[3] = fx * fy * 32;
+}
+
+// The same weights paired for _mm_madd_epi16 on interleaved top and bottom
+// rows: w0 w2 w0 w2 w0 w2 w1 w3. 16 bytes an entry, so the table stays in L1.
+struct alignas(16) TapPairs {
+  std::int16_t w[8];
 };
-extern const TapWeights* const kTapWeights;  // kInterTabSize * kInterTabSize entries
+extern const TapPairs* const kTapPairs;  // kInterTabSize * kInterTabSize entries
 
 constexpr int kWeightRound = 1 << 14;  // half of the 1 << 15 weight sum
 
@@ -88,17 +95,16 @@ void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint
     return;
   }
   const std::uint8_t* s0 = src.pixels + std::size_t(e & kPackedIndexMask) * 3;
-  const TapWeights& weights = kTapWeights[e >> kPackedFractionShift];
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s0)), zero);
   const __m128i bottom =
       _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s0 + kPackedStride)), zero);
-  const __m128i a = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom),
-                                   _mm_load_si128(reinterpret_cast<const __m128i*>(weights.pairsLow)));
-  const __m128i b = _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom),
-                                   _mm_load_si128(reinterpret_cast<const __m128i*>(weights.pairsHigh)));
-  // Lanes: a = [B0, G0, R0, B1], b = [G1, R1, 0, 0] (first and second tap column).
+  const __m128i pairs = _mm_load_si128(reinterpret_cast<const __m128i*>(kTapPairs[e >> kPackedFractionShift].w));
+  const __m128i a = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), pairs);
+  const __m128i b = _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), _mm_shuffle_epi32(pairs, 0xff));
+  // Lanes: a = [B0, G0, R0, B1], b = [G1, R1, -, -] (first and second tap
+  // column); the last two lanes of b hold bytes past the taps and are unused.
   __m128i sum = _mm_add_epi32(a, _mm_add_epi32(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)));
   sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(kWeightRound)), 15);
   sum = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
@@ -107,7 +113,8 @@ void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint
   d[1] = std::uint8_t(v >> 8);
   d[2] = std::uint8_t(v >> 16);
 #else
-  const std::int32_t* w = weights.w;
+  std::int32_t w[4];
+  tapWeights(int(e >> kPackedFractionShift), w);
   const std::uint8_t* s1 = s0 + kPackedStride;
   for (int k = 0; k < 3; ++k) {
     d[k] = std::uint8_t((s0[k] * w[0] + s0[k + 3] * w[1] + s1[k] * w[2] + s1[k + 3] * w[3] +
