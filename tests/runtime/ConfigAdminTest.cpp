@@ -6,27 +6,33 @@
 
 namespace {
 
-TEST(StringTo, ConvertsWholeTextsOnly)
+TEST(StringTo, ConvertsByStreamExtraction)
 {
-    int i = 7;
-    EXPECT_TRUE(coil::stringTo(i, " -42 "));
-    EXPECT_EQ(i, -42);
-    for (const char* bad : {"", "abc", "12abc", "3.5", "99999999999"}) {
-        i = 7;
-        EXPECT_FALSE(coil::stringTo(i, bad)) << bad;
-        EXPECT_EQ(i, 7) << bad;
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    } ints[] = {{" -42 ", true, -42}, {"12abc", true, 12}, {"3.5", true, 3}, {"", false, 7},
+                {"abc", false, 7},    {"99999999999", false, 7}, {"- 1", false, 7}};
+    for (const auto& c : ints) {
+        int i = 7;
+        EXPECT_EQ(coil::stringTo(i, c.text), c.ok) << c.text;
+        EXPECT_EQ(i, c.value) << c.text;
     }
 
     unsigned u = 3;
     EXPECT_TRUE(coil::stringTo(u, "4000000000"));
     EXPECT_EQ(u, 4000000000u);
-    EXPECT_FALSE(coil::stringTo(u, "-1"));  // would wrap around by plain stream extraction
-    EXPECT_EQ(u, 4000000000u);
+    for (const char* negative : {"-1", "  -7"}) {
+        EXPECT_FALSE(coil::stringTo(u, negative)) << negative;  // plain extraction would wrap around
+        EXPECT_EQ(u, 4000000000u);
+    }
 
     double d = 0;
     EXPECT_TRUE(coil::stringTo(d, "2.5e-1"));
     EXPECT_DOUBLE_EQ(d, 0.25);
-    EXPECT_FALSE(coil::stringTo(d, "1.0x"));
+    EXPECT_FALSE(coil::stringTo(d, "x1.0"));
+    EXPECT_DOUBLE_EQ(d, 0.25);
 
     std::string s;
     EXPECT_TRUE(coil::stringTo(s, " keeps spaces "));

@@ -9,9 +9,12 @@
 
 namespace coil {
 
-// Converts text to a value of T by stream extraction. The whole text must be
-// consumed (surrounding white space aside); a negative number never converts
-// to an unsigned type. On failure val is left unchanged and false returned.
+// Converts text to a value of T by stream extraction, as the middleware
+// does: leading white space is skipped and the value ends where T's syntax
+// ends ("12abc" gives 12). Text that starts with no value, or a value out of
+// T's range, does not convert; nor does a negative number for an unsigned
+// type (plain extraction would wrap it around). On failure val is left
+// unchanged and false returned.
 template <typename T>
 bool stringTo(T& val, const char* str)
 {
@@ -19,16 +22,14 @@ bool stringTo(T& val, const char* str)
         return false;
     std::string text(str);
     if constexpr (std::is_unsigned_v<T> && !std::is_same_v<T, bool>) {
-        if (text.find('-') != std::string::npos)
+        std::size_t first = text.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos && text[first] == '-')
             return false;
     }
     std::istringstream in(text);
     T parsed{};
     in >> parsed;
     if (in.fail())
-        return false;
-    in >> std::ws;
-    if (!in.eof())
         return false;
     val = parsed;
     return true;

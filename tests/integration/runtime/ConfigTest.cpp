@@ -89,7 +89,7 @@ TEST_F(LiveConfiguration, NonConvertingValuesKeepThePreviousValue)
     struct Case {
         const char* name;
         const char* value;
-    } cases[] = {{"gain", "nine"}, {"gain", "9.5"}, {"limit", "-3"}, {"ratio", "half"}};
+    } cases[] = {{"gain", "nine"}, {"gain", "99999999999"}, {"limit", "-3"}, {"ratio", "half"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
         std::string line = std::string("configuration parameter \"") + c.name + "\": cannot convert \"" + c.value + "\"";
