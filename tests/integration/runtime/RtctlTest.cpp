@@ -2,6 +2,8 @@
 // line with a non-zero status for every kind of bad request.
 #include "ProbeHarness.h"
 
+#include <csignal>
+
 namespace skyplan::test {
 namespace {
 
@@ -82,6 +84,19 @@ TEST_F(Rtctl, NamingServiceFromTheEnvironment)
     CommandResult r = runProgram(binPath("rtctl"), {"state", "RuntimeProbe0"}, 20s, options);
     EXPECT_EQ(r.exitCode, 0) << r.describe();
     EXPECT_EQ(r.out, "INACTIVE\n");
+}
+
+TEST_F(Rtctl, StaleNameOfAKilledProgram)
+{
+    // A program killed outright leaves its name bound to a dead reference.
+    ASSERT_TRUE(probe->signal(SIGKILL));
+    ASSERT_TRUE(probe->waitExit());
+    CommandResult ls = rtctl({"ls"});
+    EXPECT_EQ(ls.exitCode, 0) << ls.describe();
+    EXPECT_NE(ls.out.find("RuntimeProbe0.rtc UNREACHABLE\n"), std::string::npos) << ls.out;
+    CommandResult state = rtctl({"state", "RuntimeProbe0"});
+    EXPECT_EQ(state.exitCode, 1) << state.describe();
+    EXPECT_NE(state.err.find("does not answer"), std::string::npos) << state.describe();
 }
 
 TEST_F(Rtctl, ExitFinalizesTheComponentAndEndsItsProgram)
