@@ -81,18 +81,26 @@ constexpr int kWeightRound = 1 << 14;  // half of the 1 << 15 weight sum
 // inside the source, taps outside it count as black. Used at the borders.
 void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint8_t* d);
 
+// A BGR pixel as one value: b | g << 8 | r << 16.
+inline std::uint32_t loadPixel(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+}
+inline void storePixel(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+  p[2] = std::uint8_t(v >> 16);
+}
+
 // One destination pixel through a packed map entry (source of the packed
-// size). Inlined: it is the inner loop of every warp.
-[[gnu::always_inline]] inline void samplePacked(const SourceImage& src, const SampleMap& map,
-                                                std::size_t index, std::uint8_t* d) {
+// size), as loadPixel gives it. Inlined: it is the inner loop of every warp.
+[[gnu::always_inline]] inline std::uint32_t samplePackedValue(const SourceImage& src, const SampleMap& map,
+                                                             std::size_t index) {
   const std::uint32_t e = map.packed[index];
   if (e & kPackedSpecial) {
-    if (e & kPackedOutside) {
-      d[0] = d[1] = d[2] = 0;
-    } else {
-      samplePixel(src, map.xy[2 * index], map.xy[2 * index + 1], map.table[index], d);
-    }
-    return;
+    if (e & kPackedOutside) return 0;
+    std::uint8_t d[3];
+    samplePixel(src, map.xy[2 * index], map.xy[2 * index + 1], map.table[index], d);
+    return loadPixel(d);
   }
   const std::uint8_t* s0 = src.pixels + std::size_t(e & kPackedIndexMask) * 3;
 #if defined(__SSE2__)
@@ -108,19 +116,24 @@ void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint
   __m128i sum = _mm_add_epi32(a, _mm_add_epi32(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)));
   sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(kWeightRound)), 15);
   sum = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
-  const std::uint32_t v = std::uint32_t(_mm_cvtsi128_si32(sum));
-  d[0] = std::uint8_t(v);
-  d[1] = std::uint8_t(v >> 8);
-  d[2] = std::uint8_t(v >> 16);
+  return std::uint32_t(_mm_cvtsi128_si32(sum)) & 0xffffffu;
 #else
   std::int32_t w[4];
   tapWeights(int(e >> kPackedFractionShift), w);
   const std::uint8_t* s1 = s0 + kPackedStride;
+  std::uint32_t v = 0;
   for (int k = 0; k < 3; ++k) {
-    d[k] = std::uint8_t((s0[k] * w[0] + s0[k + 3] * w[1] + s1[k] * w[2] + s1[k + 3] * w[3] +
-                         kWeightRound) >> 15);
+    const std::uint32_t c = std::uint32_t(
+        (s0[k] * w[0] + s0[k + 3] * w[1] + s1[k] * w[2] + s1[k + 3] * w[3] + kWeightRound) >> 15);
+    v |= c << (8 * k);
   }
+  return v;
 #endif
+}
+
+[[gnu::always_inline]] inline void samplePacked(const SourceImage& src, const SampleMap& map,
+                                                std::size_t index, std::uint8_t* d) {
+  storePixel(d, samplePackedValue(src, map, index));
 }
 
 // Warps the destination rectangle rect of map from src (of the packed size) into dst (3 bytes per

@@ -322,14 +322,17 @@ struct FastComposition::State {
       covers[coverCount++] = {slot, first + shift, last + shift, std::size_t(r) * kFrameWidth - shift};
     }
     std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
+    constexpr std::uint32_t kGrey = kBackground * 0x010101u;
     forEachEmptyPixel(emptyAfterLayer1[outRow].data(), 0, kCompositeWidth, [&](int column) {
       std::uint8_t* d = row + std::size_t(column) * 3;
+      std::uint32_t v = loadPixel(d);
       for (int k = 0; k < coverCount; ++k) {
         const Cover& c = covers[k];
-        if (column < c.first || column >= c.last || !isEmptyPixel(d)) continue;
-        samplePacked(warpedImage(c.slot), rotation[c.slot], c.rowStart + column, d);
+        const bool empty = v == 0 || v == kGrey;
+        if (empty && column >= c.first && column < c.last)
+          v = samplePackedValue(warpedImage(c.slot), rotation[c.slot], c.rowStart + column);
       }
-      if ((d[0] | d[1] | d[2]) == 0) d[0] = d[1] = d[2] = kBackground;
+      storePixel(d, v == 0 ? kGrey : v);
     });
   }
 
