@@ -10,7 +10,7 @@ namespace skyplan {
 
 namespace {
 
-constexpr auto kSpinTime = std::chrono::microseconds(50);
+constexpr auto kSpinTime = std::chrono::microseconds(20);
 
 void relax() {
 #if defined(__SSE2__)
