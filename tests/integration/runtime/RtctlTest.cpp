@@ -1,5 +1,6 @@
 // rtctl against a running component: what each verb prints, and one clear
 // line with a non-zero status for every kind of bad request.
+#include "NamingServiceFixture.h"
 #include "ProbeHarness.h"
 
 #include <csignal>
@@ -7,12 +8,10 @@
 namespace skyplan::test {
 namespace {
 
-class Rtctl : public ::testing::Test {
+class Rtctl : public NamingServiceTest {
 protected:
     void SetUp() override { probe = startProbe(probeArgs(ns)); }
-    CommandResult rtctl(const std::vector<std::string>& args) { return runRtctl(ns.address(), args); }
 
-    NamingService ns;
     std::unique_ptr<Process> probe;
 };
 
