@@ -6,6 +6,7 @@
 
 #include "LifecycleStateMachine.h"
 #include "Log.h"
+#include "NVList.h"
 #include "PeriodicExecutionContext.h"
 #include "SdoConfiguration.h"
 
@@ -43,20 +44,6 @@ public:
 private:
     RTObject_impl& m_component;
 };
-
-namespace {
-
-void fillNVList(NVList& list, const coil::Properties& values)
-{
-    std::vector<std::string> names = values.propertyNames();
-    list.length(static_cast<CORBA::ULong>(names.size()));
-    for (CORBA::ULong i = 0; i < list.length(); ++i) {
-        list[i].name = names[i].c_str();
-        list[i].value <<= values.getProperty(names[i]).c_str();
-    }
-}
-
-} // namespace
 
 RTObject_impl::RTObject_impl(Manager* manager)
     : m_manager(manager),
@@ -215,7 +202,7 @@ ComponentProfile* RTObject_impl::get_component_profile()
     for (CORBA::ULong i = 0; i < profile->port_profiles.length(); ++i)
         profile->port_profiles[i] = m_ports[i]->getProfile();
     profile->parent = RTC::RTObject::_nil();
-    fillNVList(profile->properties, m_properties);
+    toNVList(profile->properties, m_properties);
     return profile._retn();
 }
 

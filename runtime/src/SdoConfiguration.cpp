@@ -1,5 +1,7 @@
 #include "SdoConfiguration.h"
 
+#include "NVList.h"
+
 #include <sstream>
 
 namespace SDOPackage {
@@ -48,15 +50,6 @@ coil::Properties toProperties(const NVList& list, std::string& bad_name)
     return values;
 }
 
-void fillNVList(NVList& list, const coil::Properties& values)
-{
-    std::vector<std::string> names = values.propertyNames();
-    list.length(static_cast<CORBA::ULong>(names.size()));
-    for (CORBA::ULong i = 0; i < list.length(); ++i) {
-        list[i].name = names[i].c_str();
-        list[i].value <<= values.getProperty(names[i]).c_str();
-    }
-}
 
 } // namespace
 
@@ -97,7 +90,7 @@ ParameterList* Configuration_impl::get_configuration_parameters()
 NVList* Configuration_impl::get_configuration_parameter_values()
 {
     NVList_var list = new NVList;
-    fillNVList(list.inout(), m_config.getSet(m_config.activeSetId()));
+    RTC::toNVList(list.inout(), m_config.getSet(m_config.activeSetId()));
     return list._retn();
 }
 
@@ -126,7 +119,7 @@ ConfigurationSet* Configuration_impl::toSet(const std::string& id) const
     ConfigurationSet_var set = new ConfigurationSet;
     set->id = id.c_str();
     set->description = "";
-    fillNVList(set->configuration_data, m_config.getSet(id));
+    RTC::toNVList(set->configuration_data, m_config.getSet(id));
     return set._retn();
 }
 

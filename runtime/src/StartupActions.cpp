@@ -4,6 +4,7 @@
 
 #include "Log.h"
 #include "ManagerConfig.h"
+#include "NVList.h"
 
 namespace RTC {
 
@@ -56,12 +57,7 @@ void Manager::Impl::preConnect()
         profile.ports.length(2);
         profile.ports[0] = RTC::PortService::_duplicate(out);
         profile.ports[1] = RTC::PortService::_duplicate(in);
-        std::vector<std::string> keys = properties.propertyNames();
-        profile.properties.length(static_cast<CORBA::ULong>(keys.size()));
-        for (CORBA::ULong i = 0; i < profile.properties.length(); ++i) {
-            profile.properties[i].name = keys[i].c_str();
-            profile.properties[i].value <<= properties.getProperty(keys[i]).c_str();
-        }
+        toNVList(profile.properties, properties);
         try {
             RTC::ReturnCode_t result = out->connect(profile);
             if (result != RTC::RTC_OK)
