@@ -34,7 +34,7 @@ const char* const kMultiCameraImagesType = "IDL:RTC/MultiCameraImages:1.0";
 
 struct PortInfo
 {
-  std::string spec;       // as typed: "Comp0:port"
+  std::string label;      // as typed: "Comp0:port"
   RTC::PortService_var ref;
   std::string portType;   // "DataInPort", "DataOutPort", "CorbaPort", ...
   std::string dataType;   // data ports only
@@ -62,19 +62,19 @@ void setProperty(SDOPackage::NVList& list, const std::string& key, const std::st
   list[at].value <<= value.c_str();
 }
 
-PortInfo describePort(Client& client, const std::string& spec)
+PortInfo describePort(Client& client, const std::string& label)
 {
   PortInfo info;
-  info.spec = spec;
+  info.label = label;
   RTC::RTObject_var comp;
-  info.ref = client.resolvePort(spec, comp.out());
+  info.ref = client.resolvePort(label, comp.out());
   try {
     RTC::PortProfile_var profile = info.ref->get_port_profile();
     info.portType = property(profile->properties, "port.port_type");
     info.dataType = property(profile->properties, "dataport.data_type");
   }
   catch (const CORBA::Exception& e) {
-    throw Error(spec + ": the port does not answer (" + exceptionText(e) + ")");
+    throw Error(label + ": the port does not answer (" + exceptionText(e) + ")");
   }
   return info;
 }
@@ -100,9 +100,9 @@ void checkDataPortPair(const PortInfo& a, const PortInfo& b)
   if (!isDataPort(a) || !isDataPort(b))
     return;
   if (a.portType == b.portType)
-    throw Error("cannot connect " + a.spec + " to " + b.spec + ": both are " + a.portType + "s");
+    throw Error("cannot connect " + a.label + " to " + b.label + ": both are " + a.portType + "s");
   if (!RTC::dataport::sameDataType(a.dataType, b.dataType))
-    throw Error("cannot connect " + a.spec + " (" + a.dataType + ") to " + b.spec + " (" +
+    throw Error("cannot connect " + a.label + " (" + a.dataType + ") to " + b.label + " (" +
                 b.dataType + "): the data types differ");
 }
 
@@ -267,7 +267,7 @@ void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, un
 
 int connectVerb(Client& client, const std::vector<std::string>& args)
 {
-  std::vector<std::string> specs;
+  std::vector<std::string> port_names;
   Properties overrides;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--property" || args[i] == "-p") {
@@ -279,14 +279,14 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
       overrides.push_back(parseProperty(args[i].substr(11)));
     }
     else {
-      specs.push_back(args[i]);
+      port_names.push_back(args[i]);
     }
   }
-  if (specs.size() != 2)
+  if (port_names.size() != 2)
     throw UsageError("connect takes two ports");
 
-  PortInfo a = describePort(client, specs[0]);
-  PortInfo b = describePort(client, specs[1]);
+  PortInfo a = describePort(client, port_names[0]);
+  PortInfo b = describePort(client, port_names[1]);
   checkDataPortPair(a, b);
   Properties properties;
   if (isDataPort(a) && isDataPort(b))
@@ -296,8 +296,8 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
     properties.erase(std::remove_if(properties.begin(), properties.end(), same_key), properties.end());
     properties.push_back(entry);
   }
-  connectPorts(specs[0] + "_" + specs[1], {a.ref.in(), b.ref.in()}, properties,
-               specs[0] + " to " + specs[1]);
+  connectPorts(port_names[0] + "_" + port_names[1], {a.ref.in(), b.ref.in()}, properties,
+               port_names[0] + " to " + port_names[1]);
   return 0;
 }
 
@@ -389,8 +389,8 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
 {
   PortableServer::POA_var poa = activeRootPoa(client.orb());
   OwnPort<RTC::OutPort<T>> port(poa, "rtctl.inject", record);
-  connectPorts("rtctl.inject_" + target.spec, {port->getPortRef(), target.ref.in()},
-               dataPortDefaults(target.dataType), "rtctl to " + target.spec);
+  connectPorts("rtctl.inject_" + target.label, {port->getPortRef(), target.ref.in()},
+               dataPortDefaults(target.dataType), "rtctl to " + target.label);
 
   bool all_taken = true;
   auto next = std::chrono::steady_clock::now();
@@ -403,7 +403,7 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
     all_taken = port->write() && all_taken;
   }
   if (!all_taken)
-    throw Error(target.spec + " did not take every record");
+    throw Error(target.label + " did not take every record");
   return 0;
 }
 
@@ -475,8 +475,8 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
   PortableServer::POA_var poa = activeRootPoa(client.orb());
   T record;
   OwnPort<RTC::InPort<T>> port(poa, "rtctl.dump", record);
-  connectPorts(source.spec + "_rtctl.dump", {source.ref.in(), port->getPortRef()},
-               dataPortDefaults(source.dataType), source.spec + " to rtctl");
+  connectPorts(source.label + "_rtctl.dump", {source.ref.in(), port->getPortRef()},
+               dataPortDefaults(source.dataType), source.label + " to rtctl");
 
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
