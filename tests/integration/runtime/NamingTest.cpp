@@ -6,6 +6,7 @@
 #include "TempDir.h"
 
 #include <csignal>
+#include <thread>
 
 namespace skyplan::test {
 namespace {
@@ -67,6 +68,23 @@ TEST(Naming, UnreachableNamingServiceLeavesTheComponentRunning)
     ASSERT_TRUE(probe->signal(SIGTERM));
     ASSERT_TRUE(probe->waitExit()) << probe->describe();
     EXPECT_EQ(probe->exitCode(), 0);
+}
+
+TEST(Naming, LoggerDisabledKeepsOnlyErrorLines)
+{
+    TempDir dir("quiet");
+    std::string ior_file = dir.file("probe.ior");
+    Process probe(binPath("rtm_probe"),
+                  {"-o", "corba.nameservers:127.0.0.1:" + std::to_string(freeLoopbackPort()), "-o",
+                   "corba.endpoints:127.0.0.1:", "-o", "logger.enable:NO", "-o", "manager.ior_file:" + ior_file});
+    // The IOR file is written after the names were tried.
+    ASSERT_TRUE(probe.waitForOutput("RuntimeProbe0 onStartup")) << probe.describe();
+    for (int i = 0; i < 500 && readFile(ior_file).empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(readFile(ior_file).empty());
+    std::string err = probe.stderrText();
+    EXPECT_EQ(err.find("created"), std::string::npos) << err;
+    EXPECT_EQ(linesContaining(err, "cannot be reached"), 1) << err;
 }
 
 TEST(Naming, TwoProgramsListedAndDrivenSideBySide)
