@@ -14,6 +14,7 @@ namespace skyplan::test {
 
 namespace {
 constexpr int kReadyTimeoutMs = 15000;
+constexpr int kStopGraceMs = 2000;
 }
 
 XvfbServer::XvfbServer(int width, int height) {
@@ -52,8 +53,15 @@ XvfbServer::XvfbServer(int width, int height) {
 
 XvfbServer::~XvfbServer() {
   if (pid_ <= 0) return;
+  // Xvfb can miss a SIGTERM that arrives just before it goes back to
+  // waiting for clients, so it gets a grace period and then SIGKILL.
   kill(pid_, SIGTERM);
   int status = 0;
+  for (int waited = 0; waited < kStopGraceMs; waited += 10) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) return;
+    usleep(10 * 1000);
+  }
+  kill(pid_, SIGKILL);
   waitpid(pid_, &status, 0);
 }
 
