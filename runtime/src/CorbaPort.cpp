@@ -2,6 +2,7 @@
 #include <rtm/Manager.h>
 
 #include "Log.h"
+#include "ServantRelease.h"
 
 namespace RTC {
 
@@ -40,7 +41,7 @@ bool CorbaPort::registerProvider(const char* instance_name, const char* type_nam
         CORBA::Object_var ref = poa->id_to_reference(oid);
         CORBA::ORB_var orb = Manager::instance().getORB();
         CORBA::String_var ior = orb->object_to_string(ref);
-        m_providers.push_back(Provider{instance_name, type_name, ior.in(), oid});
+        m_providers.push_back(Provider{instance_name, type_name, ior.in(), oid, &provider});
         appendInterface(instance_name, type_name, PROVIDED);
         addProperty(providerKey(type_name, instance_name).c_str(), ior.in());
         return true;
@@ -61,6 +62,9 @@ void CorbaPort::deactivateProviders()
                 // Already deactivated.
             }
         }
+        // The servants belong to the component, which may be destroyed next.
+        for (auto& provider : m_providers)
+            awaitPoaRelease(*provider.servant);
     } catch (const CORBA::Exception&) {
     }
     m_providers.clear();

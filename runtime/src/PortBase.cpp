@@ -1,6 +1,7 @@
 #include <rtm/PortBase.h>
 
 #include "Log.h"
+#include "ServantRelease.h"
 #include "Uuid.h"
 
 #include <vector>
@@ -204,6 +205,7 @@ void PortBase::deactivatePort()
         // Already gone.
     }
     m_active = false;
+    awaitPoaRelease(*this);
 }
 
 void PortBase::appendInterface(const char* instance_name, const char* type_name, PortInterfacePolarity polarity)

@@ -4,7 +4,6 @@
 #include <thread>
 
 namespace RTC {
-namespace dataport {
 
 void awaitPoaRelease(PortableServer::ServantBase& servant)
 {
@@ -15,5 +14,4 @@ void awaitPoaRelease(PortableServer::ServantBase& servant)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-} // namespace dataport
 } // namespace RTC

@@ -37,6 +37,7 @@ private:
         std::string typeName;
         std::string ior;
         PortableServer::ObjectId_var oid;
+        PortableServer::ServantBase* servant;
     };
     std::vector<Provider> m_providers;
 };

@@ -4,7 +4,7 @@
 #include "ConnectorPolicy.h"
 #include "ConnectorProperties.h"
 #include "RecordBuffer.h"
-#include "ServantRelease.h"
+#include "../ServantRelease.h"
 
 #include <vector>
 

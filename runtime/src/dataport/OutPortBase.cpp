@@ -2,7 +2,7 @@
 
 #include "ConnectorPolicy.h"
 #include "ConnectorProperties.h"
-#include "ServantRelease.h"
+#include "../ServantRelease.h"
 
 #include <omniORB4/omniORB.h>
 
