@@ -112,6 +112,32 @@ TEST_F(ViewerWindows, ADesktopSmallerThanTheLayoutGivesTwoWarningLinesAfterCreat
   }
 }
 
+// What tools see of the component: its two ports, then its parameters in
+// binding order. Needs no display.
+TEST_F(ViewerWindows, ToolsSeeBothInPortsAndTheEighteenParametersInOrder) {
+  startViewer("");
+  const CommandResult cat = rtctl({"cat", kViewer});
+  ASSERT_EQ(cat.exitCode, 0) << cat.describe();
+  std::vector<std::string> parameters;
+  for (char slot = 'A'; slot <= 'G'; ++slot) parameters.push_back(slot + std::string("_showmode = 1"));
+  for (char slot = 'A'; slot <= 'I'; ++slot)
+    parameters.push_back(slot + std::string("_showsize = ") + (slot == 'I' ? "2" : "0"));
+  parameters.push_back("H_showmode = 1");
+  parameters.push_back("I_showmode = 1");
+  std::vector<std::string> expected = {kViewer + ".inCameraImage (DataInPort)",
+                                       kViewer + ".inMultiCameraImage (DataInPort)"};
+  expected.insert(expected.end(), parameters.begin(), parameters.end());
+  // Each expected line appears after the one before it.
+  std::size_t from = 0;
+  for (const std::string& line : expected) {
+    const std::size_t at = cat.out.find(line, from);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << cat.out;
+    from = at + line.size();
+  }
+  EXPECT_EQ(cat.out.find("DataOutPort"), std::string::npos) << cat.out;
+  stopViewer();
+}
+
 TEST_F(ViewerWindows, WithoutADisplayActivationFailsWithOneLineAndTheProgramLivesOn) {
   for (const std::string display : {"", ":4242"}) {
     SCOPED_TRACE("DISPLAY=" + display);
