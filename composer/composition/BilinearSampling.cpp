@@ -157,14 +157,54 @@ void buildAffineMap(const cv::Matx23d& srcToDst, cv::Size size, SampleMap* map) 
   pack(map);
 }
 
+namespace {
+
+void sampleRowPortable(const SourceImage& src, const SampleMap& map, std::size_t first, int count,
+                       std::uint8_t* dst) {
+  for (int i = 0; i < count; ++i) samplePacked(src, map, first + i, dst + std::size_t(i) * 3);
+}
+
+void sampleColumnsPortable(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
+                           const std::uint16_t* columns, int count, std::uint8_t* row) {
+  for (int i = 0; i < count; ++i) samplePacked(src, map, rowStart + columns[i], row + std::size_t(columns[i]) * 3);
+}
+
+const SamplingKernels kPortableKernels{sampleRowPortable, sampleColumnsPortable};
+
+const SamplingKernels* fastestKernels() {
+  const SamplingKernels* avx2 = avx2SamplingKernels();
+  return avx2 ? avx2 : &kPortableKernels;
+}
+
+const SamplingKernels* activeKernels = fastestKernels();
+
+}  // namespace
+
+bool selectSamplingKernel(SamplingKernel kernel) {
+  const SamplingKernels* chosen = kernel == SamplingKernel::Avx2 ? avx2SamplingKernels() : &kPortableKernels;
+  if (!chosen) return false;
+  activeKernels = chosen;
+  return true;
+}
+
+SamplingKernel selectedSamplingKernel() {
+  return activeKernels == &kPortableKernels ? SamplingKernel::Portable : SamplingKernel::Avx2;
+}
+
+void sampleRow(const SourceImage& src, const SampleMap& map, std::size_t first, int count, std::uint8_t* dst) {
+  activeKernels->sampleRow(src, map, first, count, dst);
+}
+
+void sampleColumns(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
+                   const std::uint16_t* columns, int count, std::uint8_t* row) {
+  activeKernels->sampleColumns(src, map, rowStart, columns, count, row);
+}
+
 void warpRect(const SourceImage& src, const SampleMap& map, cv::Rect rect, std::uint8_t* dst,
               std::size_t dstStride) {
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
     const std::size_t rowStart = std::size_t(y) * map.width;
-    std::uint8_t* d = dst + std::size_t(y) * dstStride;
-    for (int x = rect.x; x < rect.x + rect.width; ++x) {
-      samplePacked(src, map, rowStart + x, d + std::size_t(x) * 3);
-    }
+    sampleRow(src, map, rowStart + rect.x, rect.width, dst + std::size_t(y) * dstStride + std::size_t(rect.x) * 3);
   }
 }
 

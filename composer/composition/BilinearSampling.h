@@ -136,6 +136,32 @@ inline void storePixel(std::uint8_t* p, std::uint32_t v) {
   storePixel(d, samplePackedValue(src, map, index));
 }
 
+// Samples the map entries first .. first + count - 1 into count consecutive
+// pixels at dst. Source of the packed size.
+void sampleRow(const SourceImage& src, const SampleMap& map, std::size_t first, int count, std::uint8_t* dst);
+
+// Samples the entries rowStart + columns[k] into the pixels row + columns[k] * 3.
+void sampleColumns(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
+                   const std::uint16_t* columns, int count, std::uint8_t* row);
+
+// The implementations behind sampleRow and sampleColumns. Every kernel gives
+// the same bytes; the fastest one the CPU runs is chosen at start.
+struct SamplingKernels {
+  void (*sampleRow)(const SourceImage&, const SampleMap&, std::size_t, int, std::uint8_t*);
+  void (*sampleColumns)(const SourceImage&, const SampleMap&, std::size_t, const std::uint16_t*, int,
+                        std::uint8_t*);
+};
+
+enum class SamplingKernel { Portable, Avx2 };
+
+// The AVX2 kernels, or nullptr when the CPU lacks AVX2.
+const SamplingKernels* avx2SamplingKernels();
+
+// Switches kernels (for tests and benchmarks); false, and no change, when the
+// CPU cannot run the one asked for. Not to be called while composing.
+bool selectSamplingKernel(SamplingKernel kernel);
+SamplingKernel selectedSamplingKernel();
+
 // Warps the destination rectangle rect of map from src (of the packed size) into dst (3 bytes per
 // pixel, dstStride bytes per row, dst pointing at the map's pixel (0, 0)).
 void warpRect(const SourceImage& src, const SampleMap& map, cv::Rect rect, std::uint8_t* dst,

@@ -259,9 +259,7 @@ struct FastComposition::State {
           std::memcpy(d, w + std::size_t(c) * kFrameStride + std::size_t(kFrameWidth - 1 - r) * 3, 3);
         return;
       case SlotTurn::Rotated: {
-        const SourceImage src = warpedImage(slot);
-        const std::size_t rowStart = std::size_t(r) * kFrameWidth;
-        for (int c = first; c < last; ++c, d += 3) samplePacked(src, rotation[slot], rowStart + c, d);
+        sampleRow(warpedImage(slot), rotation[slot], std::size_t(r) * kFrameWidth + first, last - first, d);
         return;
       }
     }
@@ -306,33 +304,30 @@ struct FastComposition::State {
   }
 
   // Layer 2 in order H, B, F, D, into the pixels still empty, then black to
-  // background; only pixels empty after layer 1 can change.
+  // background; only pixels empty after layer 1 can change. Each slot takes
+  // its turn over the whole row: a pixel sees the slots in the same order as
+  // when they are placed one after the other.
   void placeLayer2(int outRow) {
-    struct Cover {
-      int slot, first, last;  // output columns
-      std::size_t rowStart;   // map index of the turned row
-    };
-    std::array<Cover, 4> covers;
-    int coverCount = 0;
+    std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
+    const std::uint64_t* empty = emptyAfterLayer1[outRow].data();
     const int cy = outRow + kWindowTop;
+    std::array<std::uint16_t, kCompositeWidth> columns;
     for (int slot : kLayer2Slots) {
       int r, first, last;
       if (!span(slot, cy, &r, &first, &last)) continue;
-      const int shift = settings->x[slot] - kWindowLeft;
-      covers[coverCount++] = {slot, first + shift, last + shift, std::size_t(r) * kFrameWidth - shift};
+      const int shift = settings->x[slot] - kWindowLeft;  // turned column to output column
+      int count = 0;
+      forEachEmptyPixel(empty, first + shift, last + shift, [&](int column) {
+        if (isEmptyPixel(row + std::size_t(column) * 3)) columns[count++] = std::uint16_t(column);
+      });
+      // Map index of output column c is that of turned column c - shift; the
+      // unsigned wrap of a negative shift cancels in the sum.
+      sampleColumns(warpedImage(slot), rotation[slot], std::size_t(r) * kFrameWidth - std::size_t(shift),
+                    columns.data(), count, row);
     }
-    std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
-    constexpr std::uint32_t kGrey = kBackground * 0x010101u;
-    forEachEmptyPixel(emptyAfterLayer1[outRow].data(), 0, kCompositeWidth, [&](int column) {
+    forEachEmptyPixel(empty, 0, kCompositeWidth, [&](int column) {
       std::uint8_t* d = row + std::size_t(column) * 3;
-      std::uint32_t v = loadPixel(d);
-      for (int k = 0; k < coverCount; ++k) {
-        const Cover& c = covers[k];
-        const bool empty = v == 0 || v == kGrey;
-        if (empty && column >= c.first && column < c.last)
-          v = samplePackedValue(warpedImage(c.slot), rotation[c.slot], c.rowStart + column);
-      }
-      storePixel(d, v == 0 ? kGrey : v);
+      if ((d[0] | d[1] | d[2]) == 0) std::memset(d, kBackground, 3);
     });
   }
 
