@@ -92,6 +92,22 @@ void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint
   }
 }
 
+bool movesWholePixels(const SampleMap& map) {
+  for (std::size_t i = 0; i < map.table.size(); ++i) {
+    const bool black = (map.packed[i] & kPackedOutside) != 0;
+    if (!black && map.table[i] != 0) return false;
+  }
+  return true;
+}
+
+int movedPixel(const SampleMap& map, std::size_t index) {
+  if (map.packed[index] & kPackedOutside) return -1;
+  // With fraction 0 only the top-left tap weighs; outside the source it is black.
+  const int sx = map.xy[2 * index], sy = map.xy[2 * index + 1];
+  if (sx < 0 || sy < 0 || sx >= map.width || sy >= map.height) return -1;
+  return sy * map.width + sx;
+}
+
 void buildPerspectiveMap(const cv::Matx33d& srcToDst, cv::Size size, SampleMap* map) {
   resize(map, size);
   cv::Matx33d inverse;

@@ -50,6 +50,39 @@ void buildPerspectiveMap(const cv::Matx33d& srcToDst, cv::Size size, SampleMap* 
 // The map of cv::warpAffine(src, dst, srcToDst, size, INTER_LINEAR).
 void buildAffineMap(const cv::Matx23d& srcToDst, cv::Size size, SampleMap* map);
 
+// True when every sample of the map is black or one source pixel exactly
+// (fraction 0): the warp through it only moves whole pixels.
+bool movesWholePixels(const SampleMap& map);
+
+// Source pixel index (row * width + column) that entry index of such a map
+// copies, or -1 for black.
+int movedPixel(const SampleMap& map, std::size_t index);
+
+// The map of a warp through from followed by a move of whole pixels: entry i
+// is the entry of from at pick(i), or black where pick(i) is -1.
+template <typename Pick>
+void buildPickedMap(const SampleMap& from, cv::Size size, Pick pick, SampleMap* map) {
+  map->width = size.width;
+  map->height = size.height;
+  const std::size_t count = std::size_t(size.area());
+  map->xy.resize(count * 2);
+  map->table.resize(count);
+  map->packed.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int j = pick(i);
+    if (j < 0) {
+      map->xy[2 * i] = map->xy[2 * i + 1] = -8;
+      map->table[i] = 0;
+      map->packed[i] = kPackedSpecial | kPackedOutside;
+      continue;
+    }
+    map->xy[2 * i] = from.xy[2 * std::size_t(j)];
+    map->xy[2 * i + 1] = from.xy[2 * std::size_t(j) + 1];
+    map->table[i] = from.table[std::size_t(j)];
+    map->packed[i] = from.packed[std::size_t(j)];
+  }
+}
+
 // A source image: 3 bytes per pixel, rows stride bytes apart.
 struct SourceImage {
   const std::uint8_t* pixels;

@@ -29,8 +29,8 @@ namespace {
 
 constexpr std::size_t kFrameStride = std::size_t(kFrameWidth) * 3;
 constexpr std::size_t kOutStride = std::size_t(kCompositeWidth) * 3;
-constexpr int kWarpBandRows = 16;
-constexpr int kOutBandRows = 15;
+constexpr int kWarpBandRows = 8;
+constexpr int kOutBandRows = 5;
 constexpr int kMaxWarpItems = 4 * ((kFrameHeight + kWarpBandRows - 1) / kWarpBandRows);
 static_assert(kWarpBandRows % 4 == 0, "warp bands hold whole mark blocks");
 constexpr int kOutBands = (kCompositeHeight + kOutBandRows - 1) / kOutBandRows;
@@ -77,6 +77,18 @@ struct FastComposition::State {
     cv::Matx33d ground;
     groundPlaneMatrix().copyTo(ground);
     buildPerspectiveMap(ground, {kFrameWidth, kFrameHeight}, &groundMap);
+    // A and the quarter turns only move whole ground-plane pixels: they are
+    // sampled straight from their frames.
+    direct[0] = groundMap;
+    buildPickedMap(groundMap, {kFrameHeight, kFrameWidth}, [](std::size_t i) {
+      const int r = int(i) / kFrameHeight, c = int(i) % kFrameHeight;  // turned (r, c) = warped (239 - c, r)
+      return (kFrameHeight - 1 - c) * kFrameWidth + r;
+    }, &direct[2]);
+    buildPickedMap(groundMap, {kFrameHeight, kFrameWidth}, [](std::size_t i) {
+      const int r = int(i) / kFrameHeight, c = int(i) % kFrameHeight;  // turned (r, c) = warped (c, 319 - r)
+      return c * kFrameWidth + (kFrameWidth - 1 - r);
+    }, &direct[6]);
+    hasDirect[0] = hasDirect[2] = hasDirect[6] = true;
     for (int slot = 0; slot < kSlotCount; ++slot) {
       warped[slot].assign(kFrameStride * kFrameHeight, 0);
     }
@@ -102,6 +114,11 @@ struct FastComposition::State {
   std::array<SampleMap, kSlotCount> rotation;
   std::array<bool, kSlotCount> rotationBuilt{};
   std::array<int, kSlotCount> rotationAngle{};
+  // Per slot, when its turn moves whole pixels (A, C, G, and rotations by
+  // quarter turns): the ground-plane warp and the turn in one map from the
+  // frame, so the slot needs no warped image.
+  std::array<SampleMap, kSlotCount> direct;
+  std::array<bool, kSlotCount> hasDirect{};
   std::array<SampledArea, kSlotCount> sampled;
   std::array<std::vector<std::uint8_t>, kSlotCount> warped;
   // Blocks of ground-plane pixels of layer-2 slots to warp in pass 3: those
@@ -139,28 +156,24 @@ struct FastComposition::State {
     const cv::Point2f centre(kFrameWidth * 0.5f, kFrameHeight * 0.5f);
     const cv::Matx23d m = cv::getRotationMatrix2D(centre, angle, 1.0);
     buildAffineMap(m, {kFrameWidth, kFrameHeight}, &rotation[slot]);
+    const SampleMap& turn = rotation[slot];
+    hasDirect[slot] = movesWholePixels(turn);
+    if (hasDirect[slot]) {
+      buildPickedMap(groundMap, {kFrameWidth, kFrameHeight}, [&](std::size_t i) { return movedPixel(turn, i); },
+                     &direct[slot]);
+    }
     rotationAngle[slot] = angle;
     rotationBuilt[slot] = true;
   }
 
+  // Ground-plane pixels that a rotated slot's visible part reads.
   cv::Rect neededWarp(int slot) {
+    SampledArea& s = sampled[slot];
     const cv::Rect v = visible[slot];
-    switch (kSlotLayouts[slot].turn) {
-      case SlotTurn::Unchanged:
-        return v;
-      case SlotTurn::QuarterClockwise:  // turned (r, c) = warped (239 - c, r)
-        return cv::Rect(v.y, kFrameHeight - v.br().x, v.height, v.width);
-      case SlotTurn::QuarterCounterClockwise:  // turned (r, c) = warped (c, 319 - r)
-        return cv::Rect(kFrameWidth - v.br().y, v.x, v.height, v.width);
-      case SlotTurn::Rotated: {
-        SampledArea& s = sampled[slot];
-        if (!s.known || s.angle != rotationAngle[slot] || s.visible != v) {
-          s = {true, rotationAngle[slot], v, sampledSource(rotation[slot], v)};
-        }
-        return s.area;
-      }
+    if (!s.known || s.angle != rotationAngle[slot] || s.visible != v) {
+      s = {true, rotationAngle[slot], v, sampledSource(rotation[slot], v)};
     }
-    return v;
+    return s.area;
   }
 
   void plan() {
@@ -172,7 +185,7 @@ struct FastComposition::State {
       needed[slot] = cv::Rect();
       if (visible[slot].empty()) continue;
       if (layout.turn == SlotTurn::Rotated) updateRotation(slot, settings->angle[slot]);
-      needed[slot] = neededWarp(slot);
+      if (!hasDirect[slot]) needed[slot] = neededWarp(slot);
     }
   }
 
@@ -244,25 +257,31 @@ struct FastComposition::State {
 
   void placeLayer1(int slot, int r, int first, int last) {
     std::uint8_t* d = outPixel(slot, r, first);
-    const std::uint8_t* w = warped[slot].data();
-    switch (kSlotLayouts[slot].turn) {
-      case SlotTurn::Unchanged:
-        std::memcpy(d, w + std::size_t(r) * kFrameStride + std::size_t(first) * 3,
-                    std::size_t(last - first) * 3);
-        return;
-      case SlotTurn::QuarterClockwise:
-        for (int c = first; c < last; ++c, d += 3)
-          std::memcpy(d, w + std::size_t(kFrameHeight - 1 - c) * kFrameStride + std::size_t(r) * 3, 3);
-        return;
-      case SlotTurn::QuarterCounterClockwise:
-        for (int c = first; c < last; ++c, d += 3)
-          std::memcpy(d, w + std::size_t(c) * kFrameStride + std::size_t(kFrameWidth - 1 - r) * 3, 3);
-        return;
-      case SlotTurn::Rotated: {
-        sampleRow(warpedImage(slot), rotation[slot], std::size_t(r) * kFrameWidth + first, last - first, d);
-        return;
-      }
+    const std::size_t index = std::size_t(r) * kSlotLayouts[slot].width + first;
+    if (hasDirect[slot]) {
+      sampleRow(frame(slot), direct[slot], index, last - first, d);
+    } else {
+      sampleRow(warpedImage(slot), rotation[slot], index, last - first, d);
     }
+  }
+
+  struct RowSpan {
+    int slot, r;
+    int first, last;  // output columns
+  };
+
+  // Places the columns [first, last) of spans[k] that none of the later
+  // spans k + 1 .. count - 1 covers: those would replace them anyway.
+  void placeUncovered(const RowSpan* spans, int k, int later, int count, int first, int last) {
+    if (first >= last) return;
+    if (later == count) {
+      const int shift = settings->x[spans[k].slot] - kWindowLeft;
+      placeLayer1(spans[k].slot, spans[k].r, first - shift, last - shift);
+      return;
+    }
+    const RowSpan& cover = spans[later];
+    placeUncovered(spans, k, later + 1, count, first, std::min(last, cover.first));
+    placeUncovered(spans, k, later + 1, count, std::max(first, cover.last), last);
   }
 
   // Marks the ground-plane pixels that the rotation reads for the empty
@@ -322,8 +341,12 @@ struct FastComposition::State {
       });
       // Map index of output column c is that of turned column c - shift; the
       // unsigned wrap of a negative shift cancels in the sum.
-      sampleColumns(warpedImage(slot), rotation[slot], std::size_t(r) * kFrameWidth - std::size_t(shift),
-                    columns.data(), count, row);
+      const std::size_t rowStart = std::size_t(r) * kFrameWidth - std::size_t(shift);
+      if (hasDirect[slot]) {
+        sampleColumns(frame(slot), direct[slot], rowStart, columns.data(), count, row);
+      } else {
+        sampleColumns(warpedImage(slot), rotation[slot], rowStart, columns.data(), count, row);
+      }
     }
     forEachEmptyPixel(empty, 0, kCompositeWidth, [&](int column) {
       std::uint8_t* d = row + std::size_t(column) * 3;
@@ -342,12 +365,18 @@ struct FastComposition::State {
     forBandRows(band, [&](int outRow, int cy) {
       std::memset(out + std::size_t(outRow) * kOutStride, kBackground, kOutStride);
       int r, first, last;
-      for (int slot : kLayer1Slots)
-        if (span(slot, cy, &r, &first, &last)) placeLayer1(slot, r, first, last);
+      std::array<RowSpan, 4> spans;
+      int count = 0;
+      for (int slot : kLayer1Slots) {
+        if (!span(slot, cy, &r, &first, &last)) continue;
+        const int shift = settings->x[slot] - kWindowLeft;
+        spans[count++] = {slot, r, first + shift, last + shift};
+      }
+      for (int k = 0; k < count; ++k) placeUncovered(spans.data(), k, k + 1, count, spans[k].first, spans[k].last);
       scanEmptyPixels(out + std::size_t(outRow) * kOutStride, kCompositeWidth,
                        emptyAfterLayer1[outRow].data());
       for (int slot : kLayer2Slots)
-        if (span(slot, cy, &r, &first, &last)) markLayer2(slot, outRow, r, first, last);
+        if (!hasDirect[slot] && span(slot, cy, &r, &first, &last)) markLayer2(slot, outRow, r, first, last);
     });
   }
 
