@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -35,6 +36,22 @@ cv::Mat warpThrough(const SampleMap& map, const cv::Mat& src) {
   return dst;
 }
 
+// The kernels this CPU runs; each must give OpenCV's bytes. Selecting one
+// for a scope and restoring the fastest afterwards.
+std::vector<SamplingKernel> runnableKernels() {
+  std::vector<SamplingKernel> kernels = {SamplingKernel::Portable};
+  if (avx2SamplingKernels()) kernels.push_back(SamplingKernel::Avx2);
+  return kernels;
+}
+
+const char* kernelName(SamplingKernel k) { return k == SamplingKernel::Avx2 ? "avx2" : "portable"; }
+
+struct KernelScope {
+  explicit KernelScope(SamplingKernel k) : previous(selectedSamplingKernel()) { EXPECT_TRUE(selectSamplingKernel(k)); }
+  ~KernelScope() { selectSamplingKernel(previous); }
+  SamplingKernel previous;
+};
+
 int differingPixels(const cv::Mat& a, const cv::Mat& b) {
   cv::Mat diff;
   cv::absdiff(a, b, diff);
@@ -46,12 +63,15 @@ TEST(SamplingMap, GroundPlaneWarpMatchesWarpPerspective) {
   cv::Matx33d ground;
   groundPlaneMatrix().copyTo(ground);
   buildPerspectiveMap(ground, {kFrameWidth, kFrameHeight}, &map);
-  for (std::uint32_t seed : {1u, 2u, 3u}) {
-    const cv::Mat src = testImage(seed);
-    cv::Mat expected;
-    cv::warpPerspective(src, expected, groundPlaneMatrix(), src.size(), cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
-    EXPECT_EQ(differingPixels(warpThrough(map, src), expected), 0) << "seed " << seed;
+  for (SamplingKernel kernel : runnableKernels()) {
+    KernelScope scope(kernel);
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+      const cv::Mat src = testImage(seed);
+      cv::Mat expected;
+      cv::warpPerspective(src, expected, groundPlaneMatrix(), src.size(), cv::INTER_LINEAR,
+                          cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
+      EXPECT_EQ(differingPixels(warpThrough(map, src), expected), 0) << kernelName(kernel) << " seed " << seed;
+    }
   }
 }
 
@@ -66,8 +86,12 @@ TEST(SamplingMap, RotationMatchesWarpAffineForEveryAngleInRange) {
     cv::Mat expected;
     cv::warpAffine(src, expected, rotation, src.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                    cv::Scalar(0, 0, 0));
-    const int differing = differingPixels(warpThrough(map, src), expected);
-    if (differing != 0 && ++failures <= 5) ADD_FAILURE() << "angle " << angle << ": " << differing;
+    for (SamplingKernel kernel : runnableKernels()) {
+      KernelScope scope(kernel);
+      const int differing = differingPixels(warpThrough(map, src), expected);
+      if (differing != 0 && ++failures <= 5)
+        ADD_FAILURE() << kernelName(kernel) << " angle " << angle << ": " << differing;
+    }
   }
   EXPECT_EQ(failures, 0);
 }
@@ -146,6 +170,49 @@ TEST(FastComposition, MatchesReferenceOnRandomFramesAndConfigurations) {
                             "threads " + std::to_string(threads) + " run " + std::to_string(run));
     }
   }
+}
+
+// The same through whole composites with every kernel the CPU runs.
+TEST(FastComposition, MatchesReferenceWithEveryKernel) {
+  for (SamplingKernel kernel : runnableKernels()) {
+    KernelScope scope(kernel);
+    FastComposition fast(2);
+    std::mt19937 rng(77);
+    test::FrameSet set;
+    for (int run = 0; run < 4; ++run) {
+      set.randomise(std::uint32_t(rng()));
+      if (run % 2) paintEmptyPatches(set, rng);
+      const CompositionSettings settings = run == 0 ? defaultCompositionSettings() : randomSettings(rng);
+      expectSameAsReference(fast, set, settings, std::string(kernelName(kernel)) + " run " + std::to_string(run));
+    }
+  }
+}
+
+// Rotations by whole quarter turns move whole pixels, and such slots are
+// sampled straight from their frames; angles next to them are not. One
+// object goes back and forth between the two kinds for every rotated slot.
+TEST(FastComposition, MatchesReferenceAtAndNextToQuarterTurns) {
+  FastComposition fast(3);
+  test::FrameSet set;
+  set.randomise(5);
+  brightenBorders(set);
+  for (int angle : {0, 90, 91, -90, 180, -180, -179, 270, -270, 360, -360, 1, 0}) {
+    CompositionSettings settings = defaultCompositionSettings();
+    for (int slot : kLayer2Slots) settings.angle[slot] = angle;
+    settings.angle[4] = angle;  // E, the rotated slot of layer 1
+    expectSameAsReference(fast, set, settings, "angle " + std::to_string(angle));
+  }
+}
+
+TEST(SamplingMap, QuarterTurnRotationsMoveWholePixels) {
+  const cv::Point2f centre(kFrameWidth * 0.5f, kFrameHeight * 0.5f);
+  SampleMap map;
+  for (int angle : {0, 90, -90, 180, -180, 270, 360}) {
+    buildAffineMap(cv::getRotationMatrix2D(centre, angle, 1.0), {kFrameWidth, kFrameHeight}, &map);
+    EXPECT_TRUE(movesWholePixels(map)) << "angle " << angle;
+  }
+  buildAffineMap(cv::getRotationMatrix2D(centre, 24, 1.0), {kFrameWidth, kFrameHeight}, &map);
+  EXPECT_FALSE(movesWholePixels(map));
 }
 
 TEST(FastComposition, MatchesReferenceOnUniformFrames) {
