@@ -328,17 +328,30 @@ struct FastComposition::State {
   // when they are placed one after the other.
   void placeLayer2(int outRow) {
     std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
-    const std::uint64_t* empty = emptyAfterLayer1[outRow].data();
     const int cy = outRow + kWindowTop;
+    // The row's pixels empty after layer 1, in column order, found once.
+    std::array<std::uint16_t, kCompositeWidth> empty;
+    int emptyCount = 0;
+    forEachEmptyPixel(emptyAfterLayer1[outRow].data(), 0, kCompositeWidth,
+                      [&](int column) { empty[emptyCount++] = std::uint16_t(column); });
     std::array<std::uint16_t, kCompositeWidth> columns;
+    bool filled = false;  // whether an earlier slot has written into this row
     for (int slot : kLayer2Slots) {
       int r, first, last;
       if (!span(slot, cy, &r, &first, &last)) continue;
       const int shift = settings->x[slot] - kWindowLeft;  // turned column to output column
+      const std::uint16_t* end = empty.data() + emptyCount;
+      const std::uint16_t* from = std::lower_bound<const std::uint16_t*, int>(empty.data(), end, first + shift);
+      const std::uint16_t* to = std::lower_bound<const std::uint16_t*, int>(from, end, last + shift);
       int count = 0;
-      forEachEmptyPixel(empty, first + shift, last + shift, [&](int column) {
-        if (isEmptyPixel(row + std::size_t(column) * 3)) columns[count++] = std::uint16_t(column);
-      });
+      if (!filled) {
+        count = int(to - from);
+        std::copy(from, to, columns.data());
+      } else {
+        for (const std::uint16_t* c = from; c != to; ++c)
+          if (isEmptyPixel(row + std::size_t(*c) * 3)) columns[count++] = *c;
+      }
+      filled = true;
       // Map index of output column c is that of turned column c - shift; the
       // unsigned wrap of a negative shift cancels in the sum.
       const std::size_t rowStart = std::size_t(r) * kFrameWidth - std::size_t(shift);
@@ -348,10 +361,10 @@ struct FastComposition::State {
         sampleColumns(warpedImage(slot), rotation[slot], rowStart, columns.data(), count, row);
       }
     }
-    forEachEmptyPixel(empty, 0, kCompositeWidth, [&](int column) {
-      std::uint8_t* d = row + std::size_t(column) * 3;
+    for (int k = 0; k < emptyCount; ++k) {
+      std::uint8_t* d = row + std::size_t(empty[k]) * 3;
       if ((d[0] | d[1] | d[2]) == 0) std::memset(d, kBackground, 3);
-    });
+    }
   }
 
   template <typename RowWork>
