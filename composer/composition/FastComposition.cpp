@@ -406,6 +406,7 @@ struct FastComposition::State {
     planWarps(kLayer2Slots, true);
     pool.run(warpItemCount, [](void* c, int i) { static_cast<State*>(c)->warpMarkedItem(i); }, this);
     pool.run(kOutBands, [](void* c, int i) { static_cast<State*>(c)->layer2Band(i); }, this);
+    pool.rest();
   }
 };
 

@@ -46,7 +46,7 @@ bool WorkerPool::waitForBatch(std::uint64_t seen) {
   const auto until = std::chrono::steady_clock::now() + kSpinTime;
   while (generation_.load() == seen && !stopping_.load()) {
     for (int i = 0; i < 64; ++i) relax();
-    if (std::chrono::steady_clock::now() < until) continue;
+    if (!resting_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) continue;
     // Registered as sleeper before the last look at the generation: run()
     // then either sees the sleeper and notifies, or this look sees the batch.
     std::unique_lock<std::mutex> lock(mutex_);
@@ -76,6 +76,7 @@ void WorkerPool::run(int count, Task task, void* context) {
   count_ = count;
   nextItem_.store(0);
   busyWorkers_.store(int(workers_.size()));
+  resting_.store(false, std::memory_order_relaxed);
   generation_.fetch_add(1);
   if (sleepers_.load() > 0) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -85,5 +86,7 @@ void WorkerPool::run(int count, Task task, void* context) {
   // The others finish their last item; items are short.
   while (busyWorkers_.load() != 0) relax();
 }
+
+void WorkerPool::rest() { resting_.store(true, std::memory_order_relaxed); }
 
 }  // namespace skyplan

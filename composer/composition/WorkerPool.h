@@ -1,7 +1,8 @@
 // A fixed set of threads that work through numbered items together with the
 // calling thread. Threads are started once; running a batch allocates nothing.
 // Batches of one composite follow each other within microseconds, so idle
-// workers spin briefly for the next batch before they sleep.
+// workers spin briefly for the next batch before they sleep; after the last
+// batch of a composite rest() sends them to sleep at once.
 #pragma once
 
 #include <atomic>
@@ -29,6 +30,10 @@ class WorkerPool {
   // when all calls have returned.
   void run(int count, Task task, void* context);
 
+  // No batch follows soon: idle workers sleep instead of spinning. The next
+  // run() wakes them.
+  void rest();
+
  private:
   void workLoop();
   bool waitForBatch(std::uint64_t seen);
@@ -41,6 +46,7 @@ class WorkerPool {
   std::atomic<int> sleepers_{0};
   std::atomic<int> busyWorkers_{0};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> resting_{false};
 
   std::atomic<int> nextItem_{0};
   int count_ = 0;
