@@ -1,5 +1,5 @@
 // Time per composite of the straightforward and the fast composition, on one
-// thread and on all cores, next to a baseline measured in the same run: one
+// thread, on the composer's default count and on all cores, next to a baseline measured in the same run: one
 // memcpy of the bytes a composite touches (eight frames, the canvas, the
 // output). Prints figures and ratios; asserts nothing.
 #include <algorithm>
@@ -102,13 +102,22 @@ int main() {
   print("straightforward, 1 thread", s1, base, s1.wallMs);
   print("straightforward, all cores", sAll, base, s1.wallMs);
 
-  FastComposition fast1(1), fast8(8), fastAll(0);
+  const int defaultThreads = defaultCompositionThreads();
+  FastComposition fast1(1), fast2(2), fastDefault(defaultThreads), fast8(8), fastAll(0);
   const Timing f1 = timeComposer(fast1, 300);
+  const Timing f2 = timeComposer(fast2, 300);
+  const Timing fDefault = timeComposer(fastDefault, 300);
   const Timing f8 = timeComposer(fast8, 300);
   const Timing fAll = timeComposer(fastAll, 300);
   print("fast, 1 thread", f1, base, s1.wallMs);
+  print("fast, 2 threads", f2, base, s1.wallMs);
+  const std::string defaultName = "fast, composer default (" + std::to_string(defaultThreads) + ")";
+  print(defaultName.c_str(), fDefault, base, s1.wallMs);
   print("fast, 8 threads", f8, base, s1.wallMs);
   print("fast, all cores", fAll, base, s1.wallMs);
+  std::printf("fast CPU time against 1 thread: %.2fx on 2, %.2fx on %d, %.2fx on 8, %.2fx on all cores\n",
+              f2.cpuMs / f1.cpuMs, fDefault.cpuMs / f1.cpuMs, defaultThreads, f8.cpuMs / f1.cpuMs,
+              fAll.cpuMs / f1.cpuMs);
   std::printf("fast vs straightforward: %.2fx on 1 thread, %.2fx on all cores (wall)\n",
               s1.wallMs / f1.wallMs, sAll.wallMs / fAll.wallMs);
   return 0;

@@ -70,7 +70,7 @@ private:
     // m_snapshotTime and m_snapshotSeq of the last snapshot.
     skyplan::SnapshotStamp m_snapshotStamp;
 
-    skyplan::FastComposition m_composition;
+    skyplan::FastComposition m_composition{skyplan::defaultCompositionThreads()};
     skyplan::CompositionSettings m_settings; // from the last configuration check
 
     // m_retryCount, m_resetRequest, m_recoveryDeclined; last, as it holds *this.

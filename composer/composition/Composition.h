@@ -66,6 +66,13 @@ class ReferenceComposition {
 // maps computed once per angle, slots warped in parallel, only the pixels that
 // reach the composite are computed, no allocation per composite in steady state.
 // One compose at a time per object; its worker threads live as long as it.
+// The thread count the composer runs the fast composition on: up to four.
+// Four threads bring a composite well under a millisecond; more threads shave
+// off little wall time but each adds CPU time (cache traffic between cores,
+// waiting at the passes' ends), so all cores would cost about twice the CPU
+// time of one thread.
+int defaultCompositionThreads();
+
 class FastComposition {
  public:
   // threads: number of worker stripes; 0 = all cores.

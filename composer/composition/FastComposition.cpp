@@ -410,6 +410,8 @@ struct FastComposition::State {
   }
 };
 
+int defaultCompositionThreads() { return std::min(hardwareThreads(), 4); }
+
 FastComposition::FastComposition(int threads)
     : state_(std::make_unique<State>(threads > 0 ? threads : hardwareThreads())) {}
 
