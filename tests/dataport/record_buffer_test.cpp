@@ -2,6 +2,8 @@
 
 #include <rtm/DataPortRecord.h>
 
+#include "OrbEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,27 +12,11 @@ using namespace RTC::dataport;
 
 namespace {
 
-// Strings in CDR streams go through the ORB's code set converters, so the
-// ORB exists (it never serves anything here).
-class OrbEnvironment : public ::testing::Environment
-{
-public:
-  void SetUp() override
-  {
-    int argc = 0;
-    orb = CORBA::ORB_init(argc, nullptr);
-  }
-  void TearDown() override { orb->destroy(); }
-  CORBA::ORB_var orb;
-};
-const ::testing::Environment* const orb_environment =
-    ::testing::AddGlobalTestEnvironment(new OrbEnvironment);
-
 template <class T>
 struct TypedRecord : RTC::InPortRecord
 {
   T value;
-  void decode(cdrStream& in) override { value <<= in; }
+  void decode(RTC::CdrSource& in) override { RTC::decodeRecord(value, in); }
 };
 
 template <class T>

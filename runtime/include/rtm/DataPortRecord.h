@@ -9,9 +9,129 @@
 #include <memory>
 #include <string>
 
-class cdrStream;
+#include <cstddef>
+#include <vector>
 
 namespace RTC {
+
+// A record's plain CDR from offset 0, marshalled once per write. Small parts
+// sit in its own buffer; large octet sequences (image pixels) are referred to
+// where they lie, so they reach the connection without being copied first.
+class MarshalledRecord
+{
+public:
+  // Octet sequences from this length on are referred to, not copied.
+  static constexpr std::size_t kReferredOctets = 8192;
+
+  explicit MarshalledRecord(bool little_endian);
+
+  bool littleEndian() const { return m_littleEndian; }
+  // Starts a new record; what was referred to is forgotten.
+  void clear();
+  // Where the small parts of the record are marshalled.
+  cdrStream& stream() { return m_small; }
+  // Adds octets to the record: referred to when long, copied otherwise. The
+  // referred storage must stay unchanged until the record is delivered.
+  void putOctets(const CORBA::Octet* data, std::size_t length);
+  // Ends the record; call once after the last part.
+  void finish();
+
+  std::size_t size() const { return m_size; }
+  // The record's bytes, in order, as octets of `out`.
+  void writeTo(cdrStream& out) const;
+  // The record's bytes, in order, at `destination` (size() bytes).
+  void copyTo(unsigned char* destination) const;
+
+private:
+  struct Piece
+  {
+    const CORBA::Octet* referred;  // null: bytes of m_small from `begin`
+    std::size_t begin;
+    std::size_t length;
+  };
+  void closeSmallPiece();
+  const unsigned char* pieceData(const Piece& piece) const;
+
+  bool m_littleEndian;
+  cdrMemoryStream m_small;
+  std::vector<Piece> m_pieces;
+  std::size_t m_smallStart = 0;  // where m_small's current piece begins
+  std::size_t m_size = 0;
+};
+
+// Where an InPort reads one record's plain CDR from, in order: the request
+// of a put, or bytes in memory.
+class CdrSource
+{
+public:
+  CdrSource(std::size_t size, bool little_endian) : m_size(size), m_remaining(size), m_littleEndian(little_endian) {}
+  virtual ~CdrSource() = default;
+
+  bool littleEndian() const { return m_littleEndian; }
+  std::size_t size() const { return m_size; }
+  std::size_t remaining() const { return m_remaining; }
+  // Offset of the next byte from the start of the record.
+  std::size_t offset() const { return m_size - m_remaining; }
+
+  // Copies the next `length` bytes to `to`; throws CORBA::MARSHAL, reading
+  // nothing, when the record has fewer left.
+  void read(void* to, std::size_t length);
+  // Passes over the bytes not read yet.
+  void skipRest();
+
+protected:
+  virtual void fetch(unsigned char* to, std::size_t length) = 0;
+  virtual void skip(std::size_t length) = 0;
+
+private:
+  const std::size_t m_size;
+  std::size_t m_remaining;
+  const bool m_littleEndian;
+};
+
+// A record's plain CDR held in memory.
+class MemoryCdrSource : public CdrSource
+{
+public:
+  MemoryCdrSource(const unsigned char* data, std::size_t size, bool little_endian)
+    : CdrSource(size, little_endian), m_next(data)
+  {
+  }
+
+protected:
+  void fetch(unsigned char* to, std::size_t length) override;
+  void skip(std::size_t length) override { m_next += length; }
+
+private:
+  const unsigned char* m_next;
+};
+
+// Marshals a record into `out` and finishes it. Images refer to their
+// pixels; other types are marshalled by their stubs.
+template <class DataType>
+void marshalRecord(const DataType& value, MarshalledRecord& out)
+{
+  value >>= out.stream();
+  out.finish();
+}
+void marshalRecord(const CameraImage& value, MarshalledRecord& out);
+void marshalRecord(const MultiCameraImages& value, MarshalledRecord& out);
+
+// Decodes one record from `in` into `value`, reusing its storage. Images
+// read their pixels straight into their sequences. Throws CORBA::MARSHAL
+// when the bytes are not a record of the type.
+template <class DataType>
+void decodeRecord(DataType& value, CdrSource& in)
+{
+  std::vector<unsigned char> bytes(in.remaining());
+  if (!bytes.empty())
+    in.read(bytes.data(), bytes.size());
+  cdrMemoryStream stream(bytes.data(), static_cast<CORBA::ULong>(bytes.size()));
+  stream.setByteSwapFlag(in.littleEndian());
+  value <<= stream;
+}
+void decodeRecord(CameraImage& value, CdrSource& in);
+void decodeRecord(MultiCameraImages& value, CdrSource& in);
 
 // One record held by an InPort; the typed port decodes into its own subclass.
 class InPortRecord
@@ -19,7 +139,7 @@ class InPortRecord
 public:
   virtual ~InPortRecord() = default;
   // Throws CORBA::MARSHAL when the bytes are not a record of the type.
-  virtual void decode(cdrStream& in) = 0;
+  virtual void decode(CdrSource& in) = 0;
 };
 
 using RecordFactory = std::unique_ptr<InPortRecord> (*)();

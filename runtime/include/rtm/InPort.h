@@ -34,7 +34,7 @@ private:
   struct Record : InPortRecord
   {
     DataType value;
-    void decode(cdrStream& in) override { value <<= in; }
+    void decode(CdrSource& in) override { decodeRecord(value, in); }
   };
 
   static std::unique_ptr<InPortRecord> makeRecord() { return std::unique_ptr<InPortRecord>(new Record); }

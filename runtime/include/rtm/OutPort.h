@@ -24,9 +24,9 @@ public:
   bool write(const DataType& value) { return deliver(&value, &OutPort::marshal); }
 
 private:
-  static void marshal(const void* record, cdrStream& out)
+  static void marshal(const void* record, MarshalledRecord& out)
   {
-    *static_cast<const DataType*>(record) >>= out;
+    marshalRecord(*static_cast<const DataType*>(record), out);
   }
 
   DataType& m_value;

@@ -3,6 +3,7 @@
 #ifndef RTM_OUTPORTBASE_H
 #define RTM_OUTPORTBASE_H
 
+#include <rtm/DataPortRecord.h>
 #include <rtm/PortBase.h>
 
 #include "DataPort.hh"
@@ -30,7 +31,7 @@ public:
   std::size_t connectionCount() const;
 
 protected:
-  using Marshaller = void (*)(const void* record, cdrStream& out);
+  using Marshaller = void (*)(const void* record, MarshalledRecord& out);
 
   // Marshals the record once per byte order in use and puts it to every
   // connected InPort. A reader that does not answer is reported once and
@@ -57,8 +58,8 @@ private:
 
   std::mutex m_writeMutex;
   // Reused from write to write, so a record's buffer is allocated once.
-  std::unique_ptr<cdrMemoryStream> m_littleEndianRecord;
-  std::unique_ptr<cdrMemoryStream> m_bigEndianRecord;
+  MarshalledRecord m_littleEndianRecord{true};
+  MarshalledRecord m_bigEndianRecord{false};
 };
 
 } // namespace RTC

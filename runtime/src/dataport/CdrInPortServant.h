@@ -18,6 +18,11 @@ class CdrInPortServant : public virtual POA_OpenRTM::InPortCdr
 public:
   CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order);
 
+  // A put from another process is decoded straight from its request, so
+  // the record is read once, into its own storage.
+  CORBA::Boolean _dispatch(omniCallHandle& handle) override;
+
+  // A put from this process, with the record in one CdrData.
   OpenRTM::PortStatus put(const OpenRTM::CdrData& data) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "ConnectorProperties.h"
 #include "../ServantRelease.h"
 
+#include <omniORB4/callDescriptor.h>
 #include <omniORB4/omniORB.h>
 
 #include <algorithm>
@@ -24,12 +25,48 @@ bool recordWasRefused(const CORBA::SystemException& e)
          dynamic_cast<const CORBA::BAD_PARAM*>(&e) || dynamic_cast<const CORBA::NO_MEMORY*>(&e);
 }
 
-std::unique_ptr<cdrMemoryStream> recordStream(bool little_endian)
+// OpenRTM::InPortCdr::put as its stub makes it, except that the record's
+// pieces go into the request as they lie: the CdrData on the wire is the
+// same, without gathering the pixels into one buffer first.
+class PutCall : public omniCallDescriptor
 {
-  std::unique_ptr<cdrMemoryStream> stream(new cdrMemoryStream(0, true));
-  stream->setByteSwapFlag(little_endian);
-  return stream;
-}
+public:
+  explicit PutCall(const MarshalledRecord& record)
+    : omniCallDescriptor(&PutCall::putLocally, "put", 4, 0, kNoUserExceptions, 0, 0),
+      m_record(record)
+  {
+  }
+
+  void marshalArguments(cdrStream& out) override
+  {
+    CORBA::ULong length = static_cast<CORBA::ULong>(m_record.size());
+    length >>= out;
+    m_record.writeTo(out);
+  }
+
+  void unmarshalReturnedValues(cdrStream& in) override { m_status <<= in; }
+
+  OpenRTM::PortStatus status() const { return m_status; }
+
+private:
+  // The InPort lives in this process: it gets the record as one CdrData.
+  static void putLocally(omniCallDescriptor* descriptor, omniServant* servant)
+  {
+    PutCall& call = *static_cast<PutCall*>(descriptor);
+    OpenRTM::CdrData data(static_cast<CORBA::ULong>(call.m_record.size()));
+    data.length(static_cast<CORBA::ULong>(call.m_record.size()));
+    call.m_record.copyTo(data.get_buffer());
+    auto* inport = static_cast<OpenRTM::_impl_InPortCdr*>(
+        servant->_ptrToInterface(OpenRTM::InPortCdr::_PD_repoId));
+    call.m_status = inport->put(data);
+  }
+
+  static const char* const kNoUserExceptions[];
+  const MarshalledRecord& m_record;
+  OpenRTM::PortStatus m_status = OpenRTM::PORT_ERROR;
+};
+
+const char* const PutCall::kNoUserExceptions[] = {nullptr};
 
 } // namespace
 
@@ -66,28 +103,29 @@ bool OutPortBase::deliver(const void* record, Marshaller marshal)
   bool marshalled[2] = {false, false};  // little, big
   bool all_taken = true;
   for (const std::shared_ptr<Connection>& connection : connections) {
-    std::unique_ptr<cdrMemoryStream>& stream =
+    MarshalledRecord& marshalled_record =
         connection->littleEndian ? m_littleEndianRecord : m_bigEndianRecord;
     bool& done = marshalled[connection->littleEndian ? 0 : 1];
     if (!done) {
-      if (!stream)
-        stream = recordStream(connection->littleEndian);
-      stream->rewindPtrs();
-      marshal(record, *stream);
+      marshalled_record.clear();
+      marshal(record, marshalled_record);
       done = true;
     }
-    // The request refers to the marshalled bytes; nothing is copied here.
-    OpenRTM::CdrData data(stream->bufSize(), stream->bufSize(),
-                          static_cast<CORBA::Octet*>(stream->bufPtr()), false);
+    if (marshalled_record.size() > 0xffffffffu) {
+      all_taken = false;
+      log::error("OutPort " + getName() + ": a record of " + std::to_string(marshalled_record.size()) + " bytes is too large to send");
+      continue;
+    }
     try {
-      OpenRTM::PortStatus status = connection->inport->put(data);
-      if (status != OpenRTM::PORT_OK)
+      PutCall call(marshalled_record);
+      connection->inport->_invoke(call);
+      if (call.status() != OpenRTM::PORT_OK)
         all_taken = false;
     }
     catch (const CORBA::SystemException& e) {
       all_taken = false;
       if (recordWasRefused(e))
-        log::error("OutPort " + getName() + ": a record of " + std::to_string(stream->bufSize()) + " bytes could not be sent (" + e._name() + ")");
+        log::error("OutPort " + getName() + ": a record of " + std::to_string(marshalled_record.size()) + " bytes could not be sent (" + e._name() + ")");
       else
         dropConnection(connection->id, e._name());
     }

@@ -17,19 +17,24 @@ RecordBuffer::RecordBuffer(const std::string& port_name, RecordFactory factory,
 OpenRTM::PortStatus RecordBuffer::receive(const unsigned char* data, std::size_t size,
                                           ByteOrder order)
 {
+  MemoryCdrSource in(data, size, order == ByteOrder::Little);
+  return receive(in);
+}
+
+OpenRTM::PortStatus RecordBuffer::receive(CdrSource& in)
+{
   std::unique_ptr<InPortRecord> record = spareRecord();
   try {
-    // Read-only stream over the received bytes: the record is decoded once,
-    // straight from the request buffer into the pooled record.
-    cdrMemoryStream in(const_cast<unsigned char*>(data), size);
-    in.setByteSwapFlag(order == ByteOrder::Little);
+    // Decoded once, into the pooled record's own storage.
     record->decode(in);
   }
   catch (const CORBA::SystemException& e) {
-    log::error("InPort " + m_portName + ": refused a record of " + std::to_string(size) + " bytes that does not decode (" + e._name() + ")");
+    log::error("InPort " + m_portName + ": refused a record of " + std::to_string(in.size()) + " bytes that does not decode (" + e._name() + ")");
     recycle(std::move(record));
+    in.skipRest();
     return OpenRTM::PORT_ERROR;
   }
+  in.skipRest();
 
   std::lock_guard<std::mutex> lock(m_mutex);
   std::optional<std::unique_ptr<InPortRecord>> overwritten = m_ring.push(std::move(record));

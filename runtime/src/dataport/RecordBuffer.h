@@ -28,7 +28,9 @@ public:
                std::size_t length);
 
   // Decodes a record's plain CDR; a record that does not decode is refused
-  // with PORT_ERROR and leaves the queue as it was.
+  // with PORT_ERROR and leaves the queue as it was. Bytes after the record
+  // are passed over.
+  OpenRTM::PortStatus receive(CdrSource& in);
   OpenRTM::PortStatus receive(const unsigned char* data, std::size_t size, ByteOrder order);
 
   bool isNew() const;
