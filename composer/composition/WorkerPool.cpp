@@ -22,8 +22,8 @@ void relax() {
 
 }  // namespace
 
-WorkerPool::WorkerPool(int threads) {
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { workLoop(); });
+WorkerPool::WorkerPool(int threads) : shares_(std::size_t(threads < 1 ? 1 : threads)) {
+  for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { workLoop(i); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -35,9 +35,15 @@ WorkerPool::~WorkerPool() {
   for (std::thread& t : workers_) t.join();
 }
 
-void WorkerPool::takeItems() {
-  for (int item = nextItem_.fetch_add(1); item < count_; item = nextItem_.fetch_add(1)) {
-    task_(context_, item);
+void WorkerPool::takeItems(int participant) {
+  const int n = int(shares_.size());
+  for (int k = 0; k < n; ++k) {
+    Share& share = shares_[std::size_t((participant + k) % n)];
+    // A cheap look first, so finished shares are not hammered with increments.
+    if (share.next.load(std::memory_order_relaxed) >= share.end) continue;
+    for (int item = share.next.fetch_add(1); item < share.end; item = share.next.fetch_add(1)) {
+      task_(context_, item);
+    }
   }
 }
 
@@ -57,11 +63,11 @@ bool WorkerPool::waitForBatch(std::uint64_t seen) {
   return !stopping_.load();
 }
 
-void WorkerPool::workLoop() {
+void WorkerPool::workLoop(int participant) {
   std::uint64_t seen = 0;
   while (waitForBatch(seen)) {
     seen = generation_.load();
-    takeItems();
+    takeItems(participant);
     busyWorkers_.fetch_sub(1);
   }
 }
@@ -73,8 +79,11 @@ void WorkerPool::run(int count, Task task, void* context) {
   }
   task_ = task;
   context_ = context;
-  count_ = count;
-  nextItem_.store(0);
+  const int n = int(shares_.size());
+  for (int t = 0; t < n; ++t) {
+    shares_[std::size_t(t)].end = int(std::int64_t(t + 1) * count / n);
+    shares_[std::size_t(t)].next.store(int(std::int64_t(t) * count / n), std::memory_order_relaxed);
+  }
   busyWorkers_.store(int(workers_.size()));
   resting_.store(false, std::memory_order_relaxed);
   generation_.fetch_add(1);
@@ -82,7 +91,7 @@ void WorkerPool::run(int count, Task task, void* context) {
     std::lock_guard<std::mutex> lock(mutex_);
     wake_.notify_all();
   }
-  takeItems();
+  takeItems(0);
   // The others finish their last item; items are short.
   while (busyWorkers_.load() != 0) relax();
 }

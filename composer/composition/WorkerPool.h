@@ -1,5 +1,8 @@
 // A fixed set of threads that work through numbered items together with the
 // calling thread. Threads are started once; running a batch allocates nothing.
+// Each thread first takes the items of its own share (the same share in every
+// batch of the same size, so a thread meets the data it touched in the batch
+// before still in its cache), then helps with the others' shares.
 // Batches of one composite follow each other within microseconds, so idle
 // workers spin briefly for the next batch before they sleep; after the last
 // batch of a composite rest() sends them to sleep at once.
@@ -27,7 +30,8 @@ class WorkerPool {
   int threads() const { return int(workers_.size()) + 1; }
 
   // Calls task(context, item) once for every item in [0, count) and returns
-  // when all calls have returned.
+  // when all calls have returned. Thread t's share is the items
+  // [t * count / threads, (t + 1) * count / threads), the caller being 0.
   void run(int count, Task task, void* context);
 
   // No batch follows soon: idle workers sleep instead of spinning. The next
@@ -35,9 +39,17 @@ class WorkerPool {
   void rest();
 
  private:
-  void workLoop();
+  void workLoop(int participant);
   bool waitForBatch(std::uint64_t seen);
-  void takeItems();
+  void takeItems(int participant);
+
+  // Items of one participant's share not yet taken; a line each, as every
+  // participant counts its own.
+  struct alignas(64) Share {
+    std::atomic<int> next{0};
+    int end = 0;
+  };
+  std::vector<Share> shares_;
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
@@ -48,8 +60,6 @@ class WorkerPool {
   std::atomic<bool> stopping_{false};
   std::atomic<bool> resting_{false};
 
-  std::atomic<int> nextItem_{0};
-  int count_ = 0;
   Task task_ = nullptr;
   void* context_ = nullptr;
 };
