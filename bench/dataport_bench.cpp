@@ -1,6 +1,7 @@
 // Data-port throughput and latency between two processes, against a plain
 // loopback TCP transfer of the same bytes with one acknowledgement per record
-// measured in the same run.
+// measured in the same run. Both transports send a few warm-up records
+// before they are timed; the ratios are medians of each round's ratio.
 //
 //   dataport_bench [--records N] [--rounds R]
 //
@@ -35,6 +36,9 @@ extern char** environ;
 namespace {
 
 const CORBA::ULong kEndMarker = 0xffffffffu;
+// Records sent before the measurement on either transport, so neither is
+// timed while its connection and buffers are still being set up.
+const int kWarmUpRecords = 10;
 
 std::uint64_t nowNs()
 {
@@ -137,6 +141,7 @@ int runPortReader()
   std::cout << ior.in() << std::endl;
 
   std::vector<double> latencies_us;
+  int received = 0;
   for (;;) {
     if (!port.isNew()) {
       std::this_thread::yield();  // as eager as a reader can be, without starving the ORB
@@ -146,7 +151,8 @@ int runPortReader()
     std::uint64_t now = nowNs();
     if (value.tm.sec == kEndMarker)
       break;
-    latencies_us.push_back((now - stampNs(value.tm)) / 1000.0);
+    if (++received > kWarmUpRecords)
+      latencies_us.push_back((now - stampNs(value.tm)) / 1000.0);
   }
   std::cout << latencies_us.size() << " " << latencySummary(latencies_us) << std::endl;
   port.deactivatePort();
@@ -205,6 +211,7 @@ int runTcpReader()
 
   std::vector<unsigned char> record;
   std::vector<double> latencies_us;
+  int received = 0;
   TcpHeader header{};
   while (readFully(peer, reinterpret_cast<unsigned char*>(&header), sizeof(header))) {
     record.resize(header.size);
@@ -215,7 +222,8 @@ int runTcpReader()
     writeFully(peer, &ack, 1);
     if (header.last)
       break;
-    latencies_us.push_back((now - header.sent_ns) / 1000.0);
+    if (++received > kWarmUpRecords)
+      latencies_us.push_back((now - header.sent_ns) / 1000.0);
   }
   std::cout << latencies_us.size() << " " << latencySummary(latencies_us) << std::endl;
   ::close(peer);
@@ -309,14 +317,17 @@ Figures measureTcp(const std::vector<unsigned char>& bytes, int records)
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
 
-  std::uint64_t begin = nowNs();
-  for (int i = 0; i <= records; ++i) {
-    TcpHeader header{nowNs(), static_cast<std::uint32_t>(bytes.size()), i == records ? 1u : 0u};
+  std::uint64_t begin = 0;
+  const int total = kWarmUpRecords + records;
+  for (int i = 0; i <= total; ++i) {
+    if (i == kWarmUpRecords)
+      begin = nowNs();
+    TcpHeader header{nowNs(), static_cast<std::uint32_t>(bytes.size()), i == total ? 1u : 0u};
     unsigned char ack = 0;
     if (!writeFully(fd, reinterpret_cast<unsigned char*>(&header), sizeof(header)) ||
         !writeFully(fd, bytes.data(), bytes.size()) || !readFully(fd, &ack, 1))
       break;
-    if (i == records - 1) {
+    if (i == total - 1) {
       double seconds = (nowNs() - begin) / 1e9;
       figures.records_per_s = records / seconds;
       figures.mb_per_s = figures.records_per_s * bytes.size() / 1e6;
@@ -351,6 +362,10 @@ Figures measurePorts(CORBA::ORB_ptr orb, const char* role, std::size_t record_si
   profile.ports[0] = RTC::PortService::_duplicate(outport->getPortRef());
   profile.ports[1] = RTC::PortService::_duplicate(inport);
   if (outport->getPortRef()->connect(profile) == RTC::RTC_OK) {
+    for (int i = 0; i < kWarmUpRecords; ++i) {
+      stamp(value.tm, nowNs());
+      outport->write();
+    }
     std::uint64_t begin = nowNs();
     for (int i = 0; i < records; ++i) {
       stamp(value.tm, nowNs());
@@ -407,6 +422,27 @@ Figures medianFigures(const std::vector<Figures>& rounds)
   return median;
 }
 
+// The ratio of one figure, port against TCP, in each round.
+std::vector<double> roundRatios(const std::vector<Figures>& ports, const std::vector<Figures>& tcp,
+                                double Figures::*figure)
+{
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ports.size() && i < tcp.size(); ++i)
+    if (tcp[i].*figure > 0)
+      ratios.push_back(ports[i].*figure / (tcp[i].*figure));
+  return ratios;
+}
+
+std::string ratioRange(std::vector<double> ratios)
+{
+  if (ratios.empty())
+    return "-";
+  std::sort(ratios.begin(), ratios.end());
+  char text[64];
+  std::snprintf(text, sizeof(text), "%.2f-%.2f", ratios.front(), ratios.back());
+  return text;
+}
+
 template <class T>
 void compare(CORBA::ORB_ptr orb, const char* title, const char* role, int records, int rounds)
 {
@@ -420,13 +456,18 @@ void compare(CORBA::ORB_ptr orb, const char* title, const char* role, int record
   }
   Figures tcp = medianFigures(tcp_rounds);
   Figures ports = medianFigures(port_rounds);
+  // Each round's ratio compares two runs back to back, under the same load;
+  // the median of those is steadier than the ratio of separate medians.
+  std::vector<double> rate_ratios = roundRatios(port_rounds, tcp_rounds, &Figures::records_per_s);
+  std::vector<double> latency_ratios = roundRatios(port_rounds, tcp_rounds, &Figures::median_us);
   std::printf("%s: %zu bytes per record, %d rounds of %d records (medians over rounds)\n", title,
               bytes.size(), rounds, records);
   printRow("tcp", tcp);
   printRow("dataport", ports);
-  std::printf("  ratio      records/s %.2f of TCP, median latency %.2f x TCP\n\n",
-              tcp.records_per_s > 0 ? ports.records_per_s / tcp.records_per_s : 0.0,
-              tcp.median_us > 0 ? ports.median_us / tcp.median_us : 0.0);
+  std::printf("  ratio      records/s %.2f of TCP, median latency %.2f x TCP"
+              "   (per round: %s of TCP, %s x TCP)\n\n",
+              medianOf(rate_ratios), medianOf(latency_ratios), ratioRange(rate_ratios).c_str(),
+              ratioRange(latency_ratios).c_str());
 }
 
 } // namespace
