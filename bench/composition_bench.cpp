@@ -102,22 +102,25 @@ int main() {
   print("straightforward, 1 thread", s1, base, s1.wallMs);
   print("straightforward, all cores", sAll, base, s1.wallMs);
 
+  // One thread, the composer's default, then more threads up to all cores.
   const int defaultThreads = defaultCompositionThreads();
-  FastComposition fast1(1), fast2(2), fastDefault(defaultThreads), fast8(8), fastAll(0);
-  const Timing f1 = timeComposer(fast1, 300);
-  const Timing f2 = timeComposer(fast2, 300);
-  const Timing fDefault = timeComposer(fastDefault, 300);
-  const Timing f8 = timeComposer(fast8, 300);
-  const Timing fAll = timeComposer(fastAll, 300);
-  print("fast, 1 thread", f1, base, s1.wallMs);
-  print("fast, 2 threads", f2, base, s1.wallMs);
-  const std::string defaultName = "fast, composer default (" + std::to_string(defaultThreads) + ")";
-  print(defaultName.c_str(), fDefault, base, s1.wallMs);
-  print("fast, 8 threads", f8, base, s1.wallMs);
-  print("fast, all cores", fAll, base, s1.wallMs);
-  std::printf("fast CPU time against 1 thread: %.2fx on 2, %.2fx on %d, %.2fx on 8, %.2fx on all cores\n",
-              f2.cpuMs / f1.cpuMs, fDefault.cpuMs / f1.cpuMs, defaultThreads, f8.cpuMs / f1.cpuMs,
-              fAll.cpuMs / f1.cpuMs);
+  std::vector<int> counts = {1};
+  for (int n : {2, defaultThreads, 8, cores})
+    if (n > counts.back() && n <= cores) counts.push_back(n);
+  std::vector<Timing> fast;
+  for (int n : counts) {
+    FastComposition composer(n);
+    fast.push_back(timeComposer(composer, 300));
+    std::string name = "fast, " + std::to_string(n) + (n == 1 ? " thread" : " threads");
+    if (n == defaultThreads) name += " (composer default)";
+    if (n == cores) name += " (all cores)";
+    print(name.c_str(), fast.back(), base, s1.wallMs);
+  }
+  std::printf("fast CPU time against 1 thread:");
+  for (std::size_t i = 1; i < counts.size(); ++i) std::printf(" %.2fx on %d", fast[i].cpuMs / fast[0].cpuMs, counts[i]);
+  std::printf("\n");
+  const Timing& f1 = fast.front();
+  const Timing& fAll = fast.back();
   std::printf("fast vs straightforward: %.2fx on 1 thread, %.2fx on all cores (wall)\n",
               s1.wallMs / f1.wallMs, sAll.wallMs / fAll.wallMs);
   return 0;

@@ -67,10 +67,11 @@ class ReferenceComposition {
 // reach the composite are computed, no allocation per composite in steady state.
 // One compose at a time per object; its worker threads live as long as it.
 // The thread count the composer runs the fast composition on: up to four.
-// Four threads bring a composite well under a millisecond; more threads shave
-// off little wall time but each adds CPU time (cache traffic between cores,
-// waiting at the passes' ends), so all cores would cost about twice the CPU
-// time of one thread.
+// Four threads bring a composite to about half a millisecond at 1.1 to 1.5
+// times the CPU time of one thread (two threads cost about as much CPU on a
+// busy machine and can exceed a millisecond); beyond four, each thread shaves
+// off little wall time but adds CPU time (cache traffic between cores,
+// waiting at the passes' ends): all cores cost 2.5 to 3 times.
 int defaultCompositionThreads();
 
 class FastComposition {
