@@ -209,3 +209,26 @@ TEST(RecordCdr, RefusesRecordsThatLieAndReadsNothingPastTheirEnd)
   EXPECT_THROW(RTC::decodeRecord(got, in), CORBA::MARSHAL);
   EXPECT_EQ(0u, got.images.length());
 }
+
+TEST(RecordCdr, OtherTypesGoThroughTheirStubsBothWays)
+{
+  RTC::TimedLong sent;
+  sent.tm.sec = 7;
+  sent.tm.nsec = 8;
+  sent.data = -123456;
+  for (bool little : {true, false}) {
+    std::vector<unsigned char> bytes = stubBytes(sent, little);
+    EXPECT_TRUE(bytes == ownBytes(sent, little)) << "little " << little;
+
+    RTC::TimedLong got;
+    RTC::MemoryCdrSource in(bytes.data(), bytes.size(), little);
+    RTC::decodeRecord(got, in);
+    EXPECT_EQ(sent.data, got.data);
+    EXPECT_EQ(sent.tm.nsec, got.tm.nsec);
+
+    for (std::size_t cut : {std::size_t(0), bytes.size() - 1}) {
+      RTC::MemoryCdrSource short_in(bytes.data(), cut, little);
+      EXPECT_THROW(RTC::decodeRecord(got, short_in), CORBA::MARSHAL) << "cut at " << cut;
+    }
+  }
+}
