@@ -1,15 +1,15 @@
 // What the typed data ports need to know about a record type: its type name
-// on the wire, and how a read record reaches the component's variable.
+// on the wire, how it is marshalled and decoded, and how a read record
+// reaches the component's variable.
 #ifndef RTM_DATAPORTRECORD_H
 #define RTM_DATAPORTRECORD_H
 
 #include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm/idl/InterfaceDataTypesSkel.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
-
-#include <cstddef>
 #include <vector>
 
 namespace RTC {
