@@ -68,28 +68,17 @@ inline void forEachEmptyPixel(const std::uint64_t* groups, int first, int last, 
   }
 }
 
-// Calls visit(column) for a subset of the empty columns in [first, last) such
-// that every empty column there is visited or next to a visited one: every
-// third column, and the ends of runs of empty columns.
-template <typename Visit>
-inline void forEveryThirdEmptyPixel(const std::uint64_t* groups, int first, int last, Visit visit) {
-  if (first >= last) return;
-  // Bits of the pixels i of a group with i % 3 == residue.
-  constexpr std::uint64_t kThird[3] = {0x201008040201ull, 0x8040201008ull, 0x40201008040ull};
+// Whether any column in [first, last) is empty.
+inline bool anyEmptyPixel(const std::uint64_t* groups, int first, int last) {
+  if (first >= last) return false;
   for (int g = first / kGroupPixels; g <= (last - 1) / kGroupPixels; ++g) {
     std::uint64_t mask = groups[g];
     const int base = g * kGroupPixels;
     if (first > base) mask &= ~0ull << (3 * (first - base));
     if (last < base + kGroupPixels) mask &= (1ull << (3 * (last - base))) - 1;
-    const std::uint64_t runStarts = mask & ~(mask << 3);
-    const std::uint64_t runEnds = mask & ~(mask >> 3);
-    // Column base + i is a multiple of 3 when i % 3 == (3 - base % 3) % 3.
-    std::uint64_t chosen = mask & (kThird[(3 - base % 3) % 3] | runStarts | runEnds);
-    while (chosen) {
-      visit(base + __builtin_ctzll(chosen) / 3);
-      chosen &= chosen - 1;
-    }
+    if (mask) return true;
   }
+  return false;
 }
 
 }  // namespace skyplan

@@ -41,6 +41,17 @@ constexpr int kBlockSize = 1 << kBlockShift;
 constexpr int kBlockColumns = kFrameWidth / kBlockSize;
 constexpr int kBlockRows = kFrameHeight / kBlockSize;
 static_assert(kFrameWidth % kBlockSize == 0 && kFrameHeight % kBlockSize == 0, "whole blocks");
+static_assert(kBlockColumns <= 255 && kBlockRows <= 255, "block numbers fit a byte");
+// Layer-2 marks are set per group of this many turned columns of a row.
+constexpr int kMarkGroup = 8;
+constexpr int kMarkGroups = kFrameWidth / kMarkGroup;
+static_assert(kFrameWidth % kMarkGroup == 0, "whole mark groups");
+
+// The blocks, inclusive, holding every tap that a group's samples read;
+// none when first > last.
+struct TapBlocks {
+  std::uint8_t firstColumn = 1, firstRow = 1, lastColumn = 0, lastRow = 0;
+};
 static_assert(kFrameWidth == kPackedWidth && kFrameHeight == kPackedHeight,
               "packed maps are made for camera frames");
 
@@ -119,6 +130,9 @@ struct FastComposition::State {
   // frame, so the slot needs no warped image.
   std::array<SampleMap, kSlotCount> direct;
   std::array<bool, kSlotCount> hasDirect{};
+  // Per rotated slot without a direct map: the TapBlocks of every mark group
+  // of every turned row, for its current angle.
+  std::array<std::vector<TapBlocks>, kSlotCount> tapBlocks;
   std::array<SampledArea, kSlotCount> sampled;
   std::array<std::vector<std::uint8_t>, kSlotCount> warped;
   // Blocks of ground-plane pixels of layer-2 slots to warp in pass 3: those
@@ -161,9 +175,33 @@ struct FastComposition::State {
     if (hasDirect[slot]) {
       buildPickedMap(groundMap, {kFrameWidth, kFrameHeight}, [&](std::size_t i) { return movedPixel(turn, i); },
                      &direct[slot]);
+    } else {
+      findTapBlocks(turn, &tapBlocks[slot]);
     }
     rotationAngle[slot] = angle;
     rotationBuilt[slot] = true;
+  }
+
+  static void findTapBlocks(const SampleMap& map, std::vector<TapBlocks>* blocks) {
+    blocks->assign(std::size_t(kFrameHeight) * kMarkGroups, TapBlocks());
+    for (int r = 0; r < kFrameHeight; ++r) {
+      for (int g = 0; g < kMarkGroups; ++g) {
+        int x0 = kFrameWidth, y0 = kFrameHeight, x1 = -1, y1 = -1;
+        for (int c = g * kMarkGroup; c < (g + 1) * kMarkGroup; ++c) {
+          const std::size_t i = std::size_t(r) * kFrameWidth + c;
+          if (map.packed[i] & kPackedOutside) continue;  // reads nothing
+          const int sx = map.xy[2 * i], sy = map.xy[2 * i + 1];
+          x0 = std::min(x0, std::max(sx, 0));
+          x1 = std::max(x1, std::min(sx + 1, kFrameWidth - 1));
+          y0 = std::min(y0, std::max(sy, 0));
+          y1 = std::max(y1, std::min(sy + 1, kFrameHeight - 1));
+        }
+        if (x0 > x1 || y0 > y1) continue;
+        (*blocks)[std::size_t(r) * kMarkGroups + g] = {
+            std::uint8_t(x0 >> kBlockShift), std::uint8_t(y0 >> kBlockShift),
+            std::uint8_t(x1 >> kBlockShift), std::uint8_t(y1 >> kBlockShift)};
+      }
+    }
   }
 
   // Ground-plane pixels that a rotated slot's visible part reads.
@@ -214,23 +252,13 @@ struct FastComposition::State {
     warpRect(frame(w.slot), groundMap, w.rows, warped[w.slot].data(), kFrameStride);
   }
 
-  // Warps the blocks of this band that are marked or next to a marked block.
+  // Warps the marked blocks of this band.
   void warpMarkedItem(int item) {
     const WarpItem& w = warpItems[item];
     const std::atomic<std::uint8_t>* mark = marks[w.slot].data();
-    const int firstColumn = w.rows.x >> kBlockShift;
-    const int lastColumn = (w.rows.br().x - 1) >> kBlockShift;
     for (int by = w.rows.y >> kBlockShift; by <= (w.rows.br().y - 1) >> kBlockShift; ++by) {
-      // Marks of this block row and the rows above and below, ORed by column.
-      std::array<std::uint8_t, kBlockColumns + 2> column{};
-      for (int bx = std::max(firstColumn - 1, 0); bx <= std::min(lastColumn + 1, kBlockColumns - 1); ++bx) {
-        std::uint8_t any = 0;
-        for (int y = std::max(by - 1, 0); y <= std::min(by + 1, kBlockRows - 1); ++y)
-          any |= mark[y * kBlockColumns + bx].load(std::memory_order_relaxed) == stamp;
-        column[bx + 1] = any;
-      }
-      for (int bx = firstColumn; bx <= lastColumn; ++bx) {
-        if (!(column[bx] | column[bx + 1] | column[bx + 2])) continue;
+      for (int bx = w.rows.x >> kBlockShift; bx <= (w.rows.br().x - 1) >> kBlockShift; ++bx) {
+        if (mark[by * kBlockColumns + bx].load(std::memory_order_relaxed) != stamp) continue;
         const cv::Rect block(bx * kBlockSize, by * kBlockSize, kBlockSize, kBlockSize);
         warpRect(frame(w.slot), groundMap, block, warped[w.slot].data(), kFrameStride);
       }
@@ -284,42 +312,24 @@ struct FastComposition::State {
     placeUncovered(spans, k, later + 1, count, std::max(first, cover.last), last);
   }
 
-  // Marks the ground-plane pixels that the rotation reads for the empty
-  // pixels of this row: a superset of what pass 4 samples, since layer 2 only
-  // ever writes into pixels that were empty after layer 1.
-  // Marks the ground-plane blocks that the rotation reads for the empty
-  // pixels of this row: a superset of what pass 4 samples, since layer 2 only
-  // ever writes into pixels that were empty after layer 1. Only every third
-  // empty pixel (and the ends of runs) is looked at: its neighbours sample
-  // within one pixel of it, so their taps lie at most three pixels away, in
-  // its block or a neighbouring one, and pass 3 also warps the eight
-  // neighbours of every marked block.
+  // Marks the ground-plane blocks that the rotation reads for the pixels of
+  // this row that are empty after layer 1: a superset of what pass 4
+  // samples, since layer 2 only ever writes into such pixels. Marked per
+  // group of turned columns with any such pixel.
   void markLayer2(int slot, int outRow, int r, int first, int last) {
-    const SampleMap& map = rotation[slot];
-    const std::size_t rowStart = std::size_t(r) * kFrameWidth;
     std::atomic<std::uint8_t>* mark = marks[slot].data();
+    const TapBlocks* blocks = tapBlocks[slot].data() + std::size_t(r) * kMarkGroups;
+    const std::uint64_t* empty = emptyAfterLayer1[outRow].data();
     const int shift = settings->x[slot] - kWindowLeft;  // turned column to output column
-    int lastBlock = -1;
-    forEveryThirdEmptyPixel(emptyAfterLayer1[outRow].data(), first + shift, last + shift, [&](int column) {
-      const std::size_t i = rowStart + (column - shift);
-      const std::uint32_t e = map.packed[i];
-      int sx, sy;
-      if (!(e & kPackedSpecial)) {
-        sx = int((e & kPackedIndexMask) % kFrameWidth);
-        sy = int((e & kPackedIndexMask) / kFrameWidth);
-      } else {
-        sx = map.xy[2 * i];
-        sy = map.xy[2 * i + 1];
-        // Far outside, neither it nor its neighbours read the image.
-        if (sx < -4 || sy < -4 || sx > kFrameWidth + 3 || sy > kFrameHeight + 3) return;
-        sx = std::clamp(sx, 0, kFrameWidth - 1);
-        sy = std::clamp(sy, 0, kFrameHeight - 1);
-      }
-      const int block = (sy >> kBlockShift) * kBlockColumns + (sx >> kBlockShift);
-      if (block == lastBlock) return;
-      lastBlock = block;
-      mark[block].store(stamp, std::memory_order_relaxed);
-    });
+    for (int g = first / kMarkGroup; g <= (last - 1) / kMarkGroup; ++g) {
+      const TapBlocks& b = blocks[g];
+      if (b.firstColumn > b.lastColumn) continue;
+      const int from = std::max(g * kMarkGroup, first), to = std::min((g + 1) * kMarkGroup, last);
+      if (!anyEmptyPixel(empty, from + shift, to + shift)) continue;
+      for (int by = b.firstRow; by <= b.lastRow; ++by)
+        for (int bx = b.firstColumn; bx <= b.lastColumn; ++bx)
+          mark[by * kBlockColumns + bx].store(stamp, std::memory_order_relaxed);
+    }
   }
 
   // Layer 2 in order H, B, F, D, into the pixels still empty, then black to

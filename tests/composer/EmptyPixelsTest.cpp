@@ -29,19 +29,8 @@ TEST(EmptyPixels, ScanAgreesWithThePixelRuleForEveryWidthAndSpan) {
       forEachEmptyPixel(groups.data(), first, last, [&](int x) { visited.push_back(x); });
       EXPECT_EQ(visited, expected) << "width " << width << " span " << first << ".." << last;
 
-      // The thinned walk visits only empty columns of the span, and every
-      // empty column of the span is visited or next to a visited one.
-      std::vector<bool> seen(width, false);
-      int outside = 0;
-      forEveryThirdEmptyPixel(groups.data(), first, last, [&](int x) {
-        outside += x < first || x >= last || !isEmptyPixel(&row[x * 3]);
-        if (x >= 0 && x < width) seen[x] = true;
-      });
-      EXPECT_EQ(outside, 0);
-      int uncovered = 0;
-      for (int x : expected)
-        uncovered += !(seen[x] || (x > first && seen[x - 1]) || (x + 1 < last && seen[x + 1]));
-      EXPECT_EQ(uncovered, 0) << "width " << width << " span " << first << ".." << last;
+      EXPECT_EQ(anyEmptyPixel(groups.data(), first, last), !expected.empty())
+          << "width " << width << " span " << first << ".." << last;
     }
   }
 }
