@@ -1,22 +1,16 @@
 #include "ManagerConfig.h"
 
+#include <coil/stringutil.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 namespace RTC {
 
-namespace {
+using coil::trim;
 
-std::string trim(const std::string& text)
-{
-    const char* space = " \t\r\n";
-    std::size_t begin = text.find_first_not_of(space);
-    if (begin == std::string::npos)
-        return "";
-    std::size_t end = text.find_last_not_of(space);
-    return text.substr(begin, end - begin + 1);
-}
+namespace {
 
 std::vector<std::string> splitList(const std::string& text, const char* separators)
 {

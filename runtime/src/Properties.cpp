@@ -1,4 +1,5 @@
 #include <coil/Properties.h>
+#include <coil/stringutil.h>
 
 #include <istream>
 #include <ostream>
@@ -6,16 +7,6 @@
 namespace coil {
 
 namespace {
-
-std::string trim(const std::string& text)
-{
-    const char* space = " \t\r\n";
-    std::size_t begin = text.find_first_not_of(space);
-    if (begin == std::string::npos)
-        return "";
-    std::size_t end = text.find_last_not_of(space);
-    return text.substr(begin, end - begin + 1);
-}
 
 const std::string& emptyString()
 {

@@ -45,6 +45,17 @@ inline bool stringTo<std::string>(std::string& val, const char* str)
     return true;
 }
 
+// The text without leading and trailing blanks, tabs and line ends.
+inline std::string trim(const std::string& text)
+{
+    const char* space = " \t\r\n";
+    std::size_t begin = text.find_first_not_of(space);
+    if (begin == std::string::npos)
+        return "";
+    std::size_t end = text.find_last_not_of(space);
+    return text.substr(begin, end - begin + 1);
+}
+
 // Booleans accept 1/0, true/false, yes/no, on/off (any case).
 template <>
 inline bool stringTo<bool>(bool& val, const char* str)

@@ -61,12 +61,14 @@ protected:
     // Lists an interface in the port profile (instance name, type name, polarity).
     void appendInterface(const char* instance_name, const char* type_name, PortInterfacePolarity polarity);
 
+    // Removes a connection from the port profile.
+    void eraseConnector(const std::string& connector_id);
+
     mutable std::recursive_mutex m_profileMutex;
     PortProfile m_profile;
 
 private:
     bool findConnector(const std::string& connector_id, ConnectorProfile& out) const;
-    void eraseConnector(const std::string& connector_id);
     void storeConnector(const ConnectorProfile& connector_profile);
     // Index of this port in the profile's port list, or -1.
     long indexIn(const ConnectorProfile& connector_profile) const;

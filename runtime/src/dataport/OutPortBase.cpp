@@ -220,20 +220,8 @@ void OutPortBase::dropConnection(const std::string& connector_id, const char* re
       return;
     m_connections.erase(found);
   }
-  {
-    // The connection no longer appears in the port's profile either.
-    std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
-    ConnectorProfileList& list = m_profile.connector_profiles;
-    CORBA::ULong kept = 0;
-    for (CORBA::ULong i = 0; i < list.length(); ++i) {
-      if (connector_id == list[i].connector_id.in())
-        continue;
-      if (kept != i)
-        list[kept] = list[i];
-      ++kept;
-    }
-    list.length(kept);
-  }
+  // The connection no longer appears in the port's profile either.
+  eraseConnector(connector_id);
   log::error("OutPort " + getName() + ": connection " + connector_id + " dropped: its reader does not answer (" + reason + ")");
 }
 
