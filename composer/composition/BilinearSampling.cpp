@@ -28,9 +28,10 @@ void pack(SampleMap* map) {
   for (std::size_t i = 0; i < map->table.size(); ++i) {
     const int sx = map->xy[2 * i], sy = map->xy[2 * i + 1];
     const bool outside = sx >= kPackedWidth || sx + 1 < 0 || sy >= kPackedHeight || sy + 1 < 0;
-    // The paired loads read 8 bytes from the top-left tap: two more than the
-    // taps, so the last two columns take the border path.
-    const bool plain = unsigned(sx) < unsigned(kPackedWidth - 2) && unsigned(sy) < unsigned(kPackedHeight - 1);
+    // The kernels load 8 or 16 bytes of each row from the top-left tap, so
+    // taps in the last kPackedLoadMargin columns take the border path.
+    const bool plain =
+        unsigned(sx) < unsigned(kPackedWidth - kPackedLoadMargin) && unsigned(sy) < unsigned(kPackedHeight - 1);
     if (plain) {
       map->packed[i] = std::uint32_t(sy * kPackedWidth + sx) |
                        (std::uint32_t(map->table[i]) << kPackedFractionShift);

@@ -41,6 +41,10 @@ constexpr std::size_t kPackedStride = kPackedWidth * 3;
 constexpr std::uint32_t kPackedSpecial = 0x80000000u;  // not a plain inside sample
 constexpr std::uint32_t kPackedOutside = 0x40000000u;  // with kPackedSpecial: black
 constexpr int kPackedFractionShift = 17;
+// A plain sample's top-left tap lies this many columns or more from the right
+// edge: 16 bytes read from it stay inside the row.
+constexpr int kPackedLoadMargin = 6;
+static_assert((kPackedWidth - kPackedLoadMargin - 1) * 3 + 16 <= int(kPackedStride), "loads stay in the row");
 constexpr std::uint32_t kPackedIndexMask = (1u << kPackedFractionShift) - 1;
 static_assert(kPackedWidth * kPackedHeight <= int(kPackedIndexMask) + 1, "index fits");
 

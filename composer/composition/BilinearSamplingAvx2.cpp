@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include <cstdint>
 #include <cstring>
 
 #include <immintrin.h>
@@ -18,44 +19,61 @@ namespace {
 
 #define SKYPLAN_AVX2 __attribute__((target("avx2")))
 
-// Top row's 8 bytes and bottom row's 8 bytes of one sample, from its packed entry.
-SKYPLAN_AVX2 inline __m128i loadTaps(const std::uint8_t* pixels, std::uint32_t entry) {
-  const std::uint8_t* s = pixels + std::size_t(entry & kPackedIndexMask) * 3;
-  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)),
-                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + kPackedStride)));
+// Weight pairs (32 - f, f) for a 1/32 fraction f: as bytes, repeated over
+// 16 bytes, for the rows; as words, repeated over 8 words, for the columns.
+struct alignas(16) RowWeights {
+  std::int8_t w[16];
+};
+struct alignas(16) ColumnWeights {
+  std::int16_t w[8];
+};
+
+struct WeightTables {
+  RowWeights rows[kInterTabSize];
+  ColumnWeights columns[kInterTabSize];
+};
+
+constexpr WeightTables makeWeightTables() {
+  WeightTables t{};
+  for (int f = 0; f < kInterTabSize; ++f) {
+    for (int k = 0; k < 16; ++k) t.rows[f].w[k] = std::int8_t(k % 2 ? f : kInterTabSize - f);
+    for (int k = 0; k < 8; ++k) t.columns[f].w[k] = std::int16_t(k % 2 ? f : kInterTabSize - f);
+  }
+  return t;
 }
 
-// Four plain samples (no special entry among them) as dwords b | g << 8 | r << 16.
-SKYPLAN_AVX2 inline __m128i sampleFour(const std::uint8_t* pixels, const std::uint32_t e[4]) {
-  const __m128i entries = _mm_setr_epi32(int(e[0]), int(e[1]), int(e[2]), int(e[3]));
-  const __m128i fraction = _mm_srli_epi32(entries, kPackedFractionShift);
-  const __m128i fx = _mm_and_si128(fraction, _mm_set1_epi32(kInterTabSize - 1));
-  const __m128i fy = _mm_srli_epi32(fraction, kInterBits);
-  const __m128i full = _mm_set1_epi32(kInterTabSize);
-  // Row weights as byte pairs (top, bottom), twice per dword; column weights
-  // as word pairs (left, right).
-  __m128i wy = _mm_or_si128(_mm_sub_epi32(full, fy), _mm_slli_epi32(fy, 8));
-  wy = _mm_or_si128(wy, _mm_slli_epi32(wy, 16));
-  const __m128i wx = _mm_or_si128(_mm_sub_epi32(full, fx), _mm_slli_epi32(fx, 16));
-  const __m256i weights = _mm256_inserti128_si256(_mm256_castsi128_si256(wy), wx, 1);
-  const __m256i wyA = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
-  const __m256i wyB = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
-  const __m256i wxA = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5));
-  const __m256i wxB = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7));
+constexpr WeightTables kWeights = makeWeightTables();
 
-  // One sample per 128-bit lane: (top, bottom) byte pairs of left B, right B,
-  // left G, right G, left R, right R; the rest zero.
-  const __m256i order = _mm256_setr_epi8(0, 8, 3, 11, 1, 9, 4, 12, 2, 10, 5, 13, -1, -1, -1, -1,  //
-                                         0, 8, 3, 11, 1, 9, 4, 12, 2, 10, 5, 13, -1, -1, -1, -1);
-  const __m256i tapsA = _mm256_shuffle_epi8(
-      _mm256_inserti128_si256(_mm256_castsi128_si256(loadTaps(pixels, e[0])), loadTaps(pixels, e[1]), 1), order);
-  const __m256i tapsB = _mm256_shuffle_epi8(
-      _mm256_inserti128_si256(_mm256_castsi128_si256(loadTaps(pixels, e[2])), loadTaps(pixels, e[3]), 1), order);
-  const __m256i round = _mm256_set1_epi32(1 << 9);
-  const __m256i sumA = _mm256_srli_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(tapsA, wyA), wxA), round), 10);
-  const __m256i sumB = _mm256_srli_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(tapsB, wyB), wxB), round), 10);
+// 16 bytes at lo in the low lane, 16 bytes at hi in the high lane.
+SKYPLAN_AVX2 inline __m256i loadLanes(const void* lo, const void* hi) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(lo))),
+                                 _mm_loadu_si128(static_cast<const __m128i*>(hi)), 1);
+}
+
+// Two plain samples, one per lane, as dwords [b, g, r, 0] before packing.
+// The tap loads read 16 bytes from the top-left tap of each row; plain
+// entries leave room for that within the row.
+SKYPLAN_AVX2 inline __m256i sampleTwo(const std::uint8_t* pixels, std::uint32_t e0, std::uint32_t e1) {
+  const std::uint8_t* s0 = pixels + std::size_t(e0 & kPackedIndexMask) * 3;
+  const std::uint8_t* s1 = pixels + std::size_t(e1 & kPackedIndexMask) * 3;
+  const std::uint32_t f0 = e0 >> kPackedFractionShift, f1 = e1 >> kPackedFractionShift;
+  const __m256i rowWeights = loadLanes(&kWeights.rows[f0 >> kInterBits], &kWeights.rows[f1 >> kInterBits]);
+  const __m256i columnWeights = loadLanes(&kWeights.columns[f0 & (kInterTabSize - 1)],
+                                          &kWeights.columns[f1 & (kInterTabSize - 1)]);
+  // (top, bottom) byte pairs of the first eight bytes, then in the order left
+  // B, right B, left G, right G, left R, right R; the rest zero.
+  const __m256i pairs = _mm256_unpacklo_epi8(loadLanes(s0, s1), loadLanes(s0 + kPackedStride, s1 + kPackedStride));
+  const __m256i order = _mm256_setr_epi8(0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, -1, -1, -1, -1,  //
+                                         0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, -1, -1, -1, -1);
+  const __m256i columns = _mm256_maddubs_epi16(_mm256_shuffle_epi8(pairs, order), rowWeights);
+  const __m256i sum = _mm256_madd_epi16(columns, columnWeights);
+  return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << 9)), 10);
+}
+
+// Four plain samples as dwords b | g << 8 | r << 16.
+SKYPLAN_AVX2 inline __m128i sampleFour(const std::uint8_t* pixels, const std::uint32_t e[4]) {
+  const __m256i sumA = sampleTwo(pixels, e[0], e[1]);
+  const __m256i sumB = sampleTwo(pixels, e[2], e[3]);
   // Lanes after packing: low [s0, s2], high [s1, s3], one dword each.
   const __m256i words = _mm256_packs_epi32(sumA, sumB);
   const __m256i bytes = _mm256_packus_epi16(words, words);
