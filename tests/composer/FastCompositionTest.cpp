@@ -204,6 +204,28 @@ TEST(FastComposition, MatchesReferenceAtAndNextToQuarterTurns) {
   }
 }
 
+// Display switches and positions change between composites of one object:
+// nothing of the previous composite's layout may linger.
+TEST(FastComposition, MatchesReferenceAsSwitchesAndPositionsChange) {
+  FastComposition fast(2);
+  test::FrameSet set;
+  set.randomise(11);
+  std::mt19937 rng(3);
+  paintEmptyPatches(set, rng);
+  CompositionSettings settings = defaultCompositionSettings();
+  expectSameAsReference(fast, set, settings, "defaults");
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    settings.display[slot] = false;
+    expectSameAsReference(fast, set, settings, std::string("off up to slot ") + char('A' + slot));
+  }
+  settings = defaultCompositionSettings();
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    settings.x[slot] = (settings.x[slot] + 37 * (slot + 1)) % 200;
+    settings.y[slot] = (settings.y[slot] + 23 * (slot + 1)) % 300;
+    expectSameAsReference(fast, set, settings, std::string("moved up to slot ") + char('A' + slot));
+  }
+}
+
 TEST(SamplingMap, QuarterTurnRotationsMoveWholePixels) {
   const cv::Point2f centre(kFrameWidth * 0.5f, kFrameHeight * 0.5f);
   SampleMap map;

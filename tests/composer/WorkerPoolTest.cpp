@@ -1,4 +1,5 @@
-// The worker pool runs every item exactly once per batch, batch after batch.
+// The worker pool runs every item exactly once per batch, batch after batch,
+// whether its workers spin or sleep between batches.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@ TEST(WorkerPool, RunsEveryItemExactlyOnce) {
       for (int batch = 0; batch < 20; ++batch) {
         std::vector<std::atomic<int>> hits(count);
         pool.run(count, [](void* c, int i) { (*static_cast<std::vector<std::atomic<int>>*>(c))[i]++; }, &hits);
+        if (batch % 3 == 0) pool.rest();  // the next batch finds the workers asleep
         int wrong = 0;
         for (auto& h : hits) wrong += h.load() != 1;
         EXPECT_EQ(wrong, 0) << threads << " threads, " << count << " items";
