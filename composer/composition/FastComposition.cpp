@@ -1,17 +1,20 @@
 // The fast composition. It computes only what reaches the output window, in
 // four passes that each spread over the worker threads:
-//   1. ground-plane warp of the visible parts of the layer-1 slots (C, G, A, E);
-//   2. per output row: background, layer-1 copies (E rotated on the fly), and
-//      marks on the ground-plane pixels that layer-2 slots will sample where
-//      the row is still empty;
-//   3. ground-plane warp of the marked pixels of the layer-2 slots;
+//   1. ground-plane warp of the visible part of E when its rotation needs
+//      interpolation (none at quarter turns);
+//   2. per output row: background, then layer 1 where each slot finally owns
+//      the pixels (a later slot covers an earlier one), sampled straight from
+//      the frames wherever the slot's turn moves whole pixels (A, C, G, E at
+//      quarter turns); then marks on the ground-plane blocks that layer-2
+//      slots will sample where the row is still empty;
+//   3. ground-plane warp of the marked blocks of the layer-2 slots;
 //   4. per output row: layer 2 (H, B, F, D) rotated into empty pixels only,
 //      then black to background.
 // Every canvas rule is per pixel, so working on the output window row by row
 // gives the canvas's bytes. The sampling maps depend only on the fixed
-// geometry and each slot's angle; they and the sampled areas derived from them
-// are all that is kept between calls. The scratch images are reused, and each
-// call reads only pixels it has written itself.
+// geometry and each slot's angle; they and what is derived from them are all
+// that is kept between calls. The scratch images are reused, and each call
+// reads only pixels it has written itself.
 #include <algorithm>
 #include <cstring>
 
