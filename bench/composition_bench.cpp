@@ -104,9 +104,11 @@ int main() {
 
   // One thread, the composer's default, then more threads up to all cores.
   const int defaultThreads = defaultCompositionThreads();
-  std::vector<int> counts = {1};
-  for (int n : {2, defaultThreads, 8, cores})
-    if (n > counts.back() && n <= cores) counts.push_back(n);
+  std::vector<int> counts;
+  for (int n : {1, 2, 4, 8, cores, defaultThreads})
+    if (n <= cores) counts.push_back(n);
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
   std::vector<Timing> fast;
   for (int n : counts) {
     FastComposition composer(n);

@@ -66,12 +66,11 @@ class ReferenceComposition {
 // maps computed once per angle, slots warped in parallel, only the pixels that
 // reach the composite are computed, no allocation per composite in steady state.
 // One compose at a time per object; its worker threads live as long as it.
-// The thread count the composer runs the fast composition on: up to four.
-// Four threads bring a composite to about half a millisecond at 1.1 to 1.5
-// times the CPU time of one thread (two threads cost about as much CPU on a
-// busy machine and can exceed a millisecond); beyond four, each thread shaves
-// off little wall time but adds CPU time (cache traffic between cores,
-// waiting at the passes' ends): all cores cost 2.5 to 3 times.
+// The thread count the composer runs the fast composition on: two (one on a
+// single-core machine). Two threads halve the wall time to about 0.7 ms at
+// about the CPU time of one thread (1.4 ms); four take 0.45 ms but 1.3 to 1.5
+// times the CPU time, and all cores 3 times: the more cores, the more of each
+// composite's data moves between their caches.
 int defaultCompositionThreads();
 
 class FastComposition {

@@ -423,7 +423,7 @@ struct FastComposition::State {
   }
 };
 
-int defaultCompositionThreads() { return std::min(hardwareThreads(), 4); }
+int defaultCompositionThreads() { return std::min(hardwareThreads(), 2); }
 
 FastComposition::FastComposition(int threads)
     : state_(std::make_unique<State>(threads > 0 ? threads : hardwareThreads())) {}
