@@ -93,16 +93,29 @@ struct FastComposition::State {
     buildPerspectiveMap(ground, {kFrameWidth, kFrameHeight}, &groundMap);
     // A and the quarter turns only move whole ground-plane pixels: they are
     // sampled straight from their frames.
-    direct[0] = groundMap;
-    buildPickedMap(groundMap, {kFrameHeight, kFrameWidth}, [](std::size_t i) {
-      const int r = int(i) / kFrameHeight, c = int(i) % kFrameHeight;  // turned (r, c) = warped (239 - c, r)
-      return (kFrameHeight - 1 - c) * kFrameWidth + r;
-    }, &direct[2]);
-    buildPickedMap(groundMap, {kFrameHeight, kFrameWidth}, [](std::size_t i) {
-      const int r = int(i) / kFrameHeight, c = int(i) % kFrameHeight;  // turned (r, c) = warped (c, 319 - r)
-      return c * kFrameWidth + (kFrameWidth - 1 - r);
-    }, &direct[6]);
-    hasDirect[0] = hasDirect[2] = hasDirect[6] = true;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      const cv::Size turned(kSlotLayouts[slot].width, kSlotLayouts[slot].height);
+      switch (kSlotLayouts[slot].turn) {
+        case SlotTurn::Unchanged:
+          direct[slot] = groundMap;
+          break;
+        case SlotTurn::QuarterClockwise:  // turned (r, c) = warped (239 - c, r)
+          buildPickedMap(groundMap, turned, [](std::size_t i) {
+            const int r = int(i) / kFrameHeight, c = int(i) % kFrameHeight;
+            return (kFrameHeight - 1 - c) * kFrameWidth + r;
+          }, &direct[slot]);
+          break;
+        case SlotTurn::QuarterCounterClockwise:  // turned (r, c) = warped (c, 319 - r)
+          buildPickedMap(groundMap, turned, [](std::size_t i) {
+            const int r = int(i) / kFrameHeight, c = int(i) % kFrameHeight;
+            return c * kFrameWidth + (kFrameWidth - 1 - r);
+          }, &direct[slot]);
+          break;
+        case SlotTurn::Rotated:  // depends on the angle, see updateRotation
+          continue;
+      }
+      hasDirect[slot] = true;
+    }
     for (int slot = 0; slot < kSlotCount; ++slot) {
       warped[slot].assign(kFrameStride * kFrameHeight, 0);
     }
