@@ -15,10 +15,12 @@ RTObject_impl* Create(Manager* manager)
     return new Component(manager);
 }
 
+// Deleted as the Component it was created as: RTObject_impl is incomplete
+// here, and deleting through an incomplete type is undefined.
 template <class Component>
 void Delete(RTObject_impl* rtc)
 {
-    delete rtc;
+    delete static_cast<Component*>(rtc);
 }
 
 } // namespace RTC
