@@ -92,13 +92,13 @@ skyplan::ComposerParameters readParameters(ByteReader& in)
 {
   skyplan::ComposerParameters parameters;
   for (int i = 0; i < skyplan::kIntegerParameterCount; ++i) {
-    const skyplan::ParameterSpec& spec = skyplan::kComposerParameters[i];
+    const skyplan::ParameterSpec& parameter = skyplan::kComposerParameters[i];
     const std::uint8_t mode = in.byte();
     if (mode < 200) {
-      const std::uint32_t span = std::uint32_t(spec.max - spec.min) + 1;
-      skyplan::integerParameter(parameters, i) = spec.min + static_cast<int>(in.u16() % span);
+      const std::uint32_t span = std::uint32_t(parameter.max - parameter.min) + 1;
+      skyplan::integerParameter(parameters, i) = parameter.min + static_cast<int>(in.u16() % span);
     } else if (mode < 230) {
-      skyplan::setParameter(parameters, spec.name, in.text(), nullptr);
+      skyplan::setParameter(parameters, parameter.name, in.text(), nullptr);
     } else {
       skyplan::integerParameter(parameters, i) = static_cast<int>(in.u32());
     }

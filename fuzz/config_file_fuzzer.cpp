@@ -12,7 +12,6 @@
 #include <coil/stringutil.h>
 #include <rtm/ConfigAdmin.h>
 
-#include <cctype>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -24,10 +23,16 @@ using skyplan::fuzz::require;
 
 namespace {
 
+// The white space the file format trims (form feeds and vertical tabs are
+// kept as characters).
+bool isTrimmedSpace(char c)
+{
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 bool trimmed(const std::string& text)
 {
-  return text.empty() || (!std::isspace(static_cast<unsigned char>(text.front())) &&
-                          !std::isspace(static_cast<unsigned char>(text.back())));
+  return text.empty() || (!isTrimmedSpace(text.front()) && !isTrimmedSpace(text.back()));
 }
 
 void checkEntries(const coil::Properties& properties)

@@ -8,6 +8,7 @@
 #include "camerasdk/SimulatedRig.h"
 
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -29,8 +30,9 @@ void driveRig(const skyplan::RigDescription& rig)
       const char* id = sdk.nm30_get_id(number);
       const bool known = number >= 1 && number <= cameras;
       require(known || id == nullptr, "a number without a camera line has no identifier");
+      // The SDK answers C strings: a serial with a null byte ends there.
       if (id != nullptr)
-        require(rig.cameras[static_cast<std::size_t>(number - 1)].serial == id,
+        require(std::strcmp(rig.cameras[static_cast<std::size_t>(number - 1)].serial.c_str(), id) == 0,
                 "an identifier is the camera's serial number");
       const int result = sdk.nm30_set_panorama_mode(number, round == 0 ? 0 : 11);
       require(known || result == 1, "a number without a camera line fails its panorama switch");
