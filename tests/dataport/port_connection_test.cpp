@@ -98,8 +98,9 @@ RTC::CameraImage image(unsigned short width, unsigned short height, unsigned cha
 
 bool sameImage(const RTC::CameraImage& a, const RTC::CameraImage& b)
 {
+  // An empty sequence may have no buffer, and memcmp must not see null.
   return a.width == b.width && a.height == b.height && a.pixels.length() == b.pixels.length() &&
-         memcmp(a.pixels.get_buffer(), b.pixels.get_buffer(), a.pixels.length()) == 0;
+         (a.pixels.length() == 0 || memcmp(a.pixels.get_buffer(), b.pixels.get_buffer(), a.pixels.length()) == 0);
 }
 
 // A reader of other middleware: keeps the bytes it was given.

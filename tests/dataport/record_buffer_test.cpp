@@ -69,7 +69,10 @@ void expectSameImage(const RTC::CameraImage& a, const RTC::CameraImage& b)
   EXPECT_STREQ(a.format, b.format);
   EXPECT_EQ(a.fDiv, b.fDiv);
   ASSERT_EQ(a.pixels.length(), b.pixels.length());
-  EXPECT_EQ(0, memcmp(a.pixels.get_buffer(), b.pixels.get_buffer(), a.pixels.length()));
+  // An empty sequence may have no buffer, and memcmp must not see null.
+  if (a.pixels.length() > 0) {
+    EXPECT_EQ(0, memcmp(a.pixels.get_buffer(), b.pixels.get_buffer(), a.pixels.length()));
+  }
 }
 
 RTC::TimedLong timedLong(CORBA::Long data)
