@@ -13,7 +13,9 @@ TEST(ConnectorPolicy, DataTypeNamesCompareWithoutPrefixAndVersion)
   EXPECT_TRUE(sameDataType("IDL:RTC/CameraImage:1.0", "RTC/CameraImage"));
   EXPECT_TRUE(sameDataType(" IDL:RTC/CameraImage:1.0 ", "IDL:RTC/CameraImage:1.0"));
   EXPECT_FALSE(sameDataType("IDL:RTC/CameraImage:1.0", "IDL:RTC/MultiCameraImages:1.0"));
-  EXPECT_FALSE(sameDataType("RTC/CameraImage", "CameraImage"));
+  EXPECT_TRUE(sameDataType("CameraImage", "IDL:RTC/CameraImage:1.0"));
+  EXPECT_FALSE(sameDataType("MultiCameraImages", "IDL:RTC/CameraImage:1.0"));
+  EXPECT_FALSE(sameDataType("IDL:Other/CameraImage:1.0", "IDL:RTC/CameraImage:1.0"));
 }
 
 TEST(ConnectorPolicy, RefusesWhatThePortCannotServe)

@@ -46,7 +46,17 @@ std::string normalizeDataType(const std::string& type_name)
 
 bool sameDataType(const std::string& a, const std::string& b)
 {
-  return normalizeDataType(a) == normalizeDataType(b);
+  const std::string left = normalizeDataType(a);
+  const std::string right = normalizeDataType(b);
+  if (left == right)
+    return true;
+  // Older middleware releases name a type without its module ("CameraImage");
+  // such a name matches the last part of a qualified one.
+  auto unqualified = [](const std::string& name) { return name.find('/') == std::string::npos; };
+  auto lastPart = [](const std::string& name) { return name.substr(name.rfind('/') + 1); };
+  if (unqualified(left) != unqualified(right))
+    return lastPart(left) == lastPart(right);
+  return false;
 }
 
 std::string connectionRefusal(const PropertyMap& properties, const std::string& own_type)

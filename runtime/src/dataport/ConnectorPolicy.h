@@ -14,7 +14,8 @@ using PropertyMap = std::map<std::string, std::string>;
 enum class ByteOrder { Little, Big };
 
 // Type names compare without the "IDL:" prefix and the ":1.0" version, so
-// "RTC/CameraImage" and "IDL:RTC/CameraImage:1.0" name the same type.
+// "RTC/CameraImage" and "IDL:RTC/CameraImage:1.0" name the same type; a
+// name without its module ("CameraImage") matches a qualified one's last part.
 std::string normalizeDataType(const std::string& type_name);
 bool sameDataType(const std::string& a, const std::string& b);
 
