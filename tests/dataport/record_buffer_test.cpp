@@ -2,6 +2,7 @@
 
 #include <rtm/DataPortRecord.h>
 
+#include "ImageChecks.h"
 #include "OrbEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -59,21 +60,6 @@ RTC::CameraImage image(unsigned short width, unsigned short height, unsigned cha
   return img;
 }
 
-void expectSameImage(const RTC::CameraImage& a, const RTC::CameraImage& b)
-{
-  EXPECT_EQ(a.tm.sec, b.tm.sec);
-  EXPECT_EQ(a.tm.nsec, b.tm.nsec);
-  EXPECT_EQ(a.width, b.width);
-  EXPECT_EQ(a.height, b.height);
-  EXPECT_EQ(a.bpp, b.bpp);
-  EXPECT_STREQ(a.format, b.format);
-  EXPECT_EQ(a.fDiv, b.fDiv);
-  ASSERT_EQ(a.pixels.length(), b.pixels.length());
-  // An empty sequence may have no buffer, and memcmp must not see null.
-  if (a.pixels.length() > 0) {
-    EXPECT_EQ(0, memcmp(a.pixels.get_buffer(), b.pixels.get_buffer(), a.pixels.length()));
-  }
-}
 
 RTC::TimedLong timedLong(CORBA::Long data)
 {
