@@ -59,7 +59,7 @@ ReturnCode_t LifecycleStateMachine::deactivate()
     if (m_state != ACTIVE_STATE)
         return PRECONDITION_NOT_MET;
     if (m_target.runAction(LifecycleAction::Deactivated, m_ecId) != RTC_OK) {
-        m_state = ERROR_STATE;
+        enterError();
         return RTC_ERROR;
     }
     m_state = INACTIVE_STATE;

@@ -71,8 +71,17 @@ ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
             return result;
     }
     result = subscribeInterfaces(connector_profile);
-    if (result != RTC_OK)
+    if (result != RTC_OK) {
+        // The later ports have connected already: undo them.
+        if (index >= 0 && static_cast<CORBA::ULong>(index + 1) < connector_profile.ports.length()) {
+            try {
+                connector_profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_disconnect(
+                    connector_profile.connector_id);
+            } catch (const CORBA::Exception&) {
+            }
+        }
         return result;
+    }
     storeConnector(connector_profile);
     onConnected(connector_profile);
     return RTC_OK;
@@ -85,12 +94,18 @@ ReturnCode_t PortBase::disconnect(const char* connector_id)
         return BAD_PARAMETER;
     if (profile.ports.length() == 0)
         return notify_disconnect(connector_id);
+    ReturnCode_t result;
     try {
-        return profile.ports[0]->notify_disconnect(connector_id);
+        result = profile.ports[0]->notify_disconnect(connector_id);
     } catch (const CORBA::Exception&) {
         // The first port is gone: at least forget the connection here.
         return notify_disconnect(connector_id);
     }
+    // A port earlier in the chain may have dropped the connection already (a
+    // writer whose reader stopped answering), which ends the chain there.
+    if (findConnector(connector_id, profile))
+        return notify_disconnect(connector_id);
+    return result;
 }
 
 ReturnCode_t PortBase::notify_disconnect(const char* connector_id)

@@ -87,6 +87,7 @@ TEST_F(StateMachine, FailuresLeadThroughAbortingIntoError)
         {LifecycleAction::Activated, {"onActivated", "onAborting"}},
         {LifecycleAction::Execute, {"onActivated", "onExecute", "onAborting"}},
         {LifecycleAction::StateUpdate, {"onActivated", "onExecute", "onStateUpdate", "onAborting"}},
+        {LifecycleAction::Deactivated, {"onActivated", "onExecute", "onStateUpdate", "onDeactivated", "onAborting"}},
     };
     for (const auto& c : cases) {
         ScriptedComponent fresh;
@@ -97,6 +98,8 @@ TEST_F(StateMachine, FailuresLeadThroughAbortingIntoError)
         sm.activate();
         if (sm.state() == RTC::ACTIVE_STATE)
             sm.cycle();
+        if (sm.state() == RTC::ACTIVE_STATE)
+            sm.deactivate();
         EXPECT_EQ(fresh.take(), c.expected) << RTC::actionName(c.failing);
         EXPECT_EQ(sm.state(), RTC::ERROR_STATE) << RTC::actionName(c.failing);
     }

@@ -127,4 +127,43 @@ TEST_F(PortConnection, AddPropertyReplacesAnExistingKey)
     EXPECT_EQ(propertyOf(profile->properties, "dataport.data_type"), "IDL:RTC/MultiCameraImages:1.0");
 }
 
+// A port whose subscription can be made to fail, and which can forget a
+// connection on its own, as a writer does whose reader stopped answering.
+class ScriptedPort : public RTC::PortBase {
+public:
+    explicit ScriptedPort(const char* name) : RTC::PortBase(name) {}
+    void forget(const std::string& connector_id) { eraseConnector(connector_id); }
+    bool failSubscription = false;
+
+protected:
+    RTC::ReturnCode_t publishInterfaces(RTC::ConnectorProfile&) override { return RTC::RTC_OK; }
+    RTC::ReturnCode_t subscribeInterfaces(const RTC::ConnectorProfile&) override
+    {
+        return failSubscription ? RTC::RTC_ERROR : RTC::RTC_OK;
+    }
+    void unsubscribeInterfaces(const RTC::ConnectorProfile&) override {}
+};
+
+TEST_F(PortConnection, NoHalfConnectionOutlivesAFailedConnectOrADroppedOne)
+{
+    ScriptedPort first("first");
+    PortableServer::POA_var poa = RTC::Manager::instance().getPOA();
+    ASSERT_TRUE(first.activatePort(poa));
+
+    // The first port fails after the second has connected: the second is undone.
+    first.failSubscription = true;
+    RTC::ConnectorProfile refused = profileFor({&first, &b});
+    EXPECT_NE(first.connect(refused), RTC::RTC_OK);
+    EXPECT_EQ(RTC::ConnectorProfileList_var(b.get_connector_profiles())->length(), 0u);
+
+    // The first port forgets a connection: disconnecting from the second still ends it.
+    first.failSubscription = false;
+    RTC::ConnectorProfile kept = profileFor({&first, &b});
+    ASSERT_EQ(first.connect(kept), RTC::RTC_OK);
+    first.forget(kept.connector_id.in());
+    EXPECT_EQ(b.disconnect(kept.connector_id), RTC::RTC_OK);
+    EXPECT_EQ(RTC::ConnectorProfileList_var(b.get_connector_profiles())->length(), 0u);
+    first.deactivatePort();
+}
+
 } // namespace
