@@ -1,6 +1,7 @@
 #include "PeriodicExecutionContext.h"
 
 #include "Log.h"
+#include "ServantRelease.h"
 
 #include <rtm/RTObject.h>
 
@@ -47,6 +48,8 @@ void PeriodicExecutionContext::deactivateServant()
     } catch (const CORBA::Exception&) {
         // Not active (any more): nothing to undo.
     }
+    // The context goes with its component; a tool's call may still be on it.
+    awaitPoaRelease(*this);
 }
 
 ExecutionContextService_ptr PeriodicExecutionContext::getRef()

@@ -6,6 +6,7 @@
 
 #include "LifecycleStateMachine.h"
 #include "Log.h"
+#include "ServantRelease.h"
 #include "NVList.h"
 #include "PeriodicExecutionContext.h"
 #include "SdoConfiguration.h"
@@ -373,6 +374,7 @@ void RTObject_impl::finalizeComponent()
         if (!CORBA::is_nil(m_sdoConfigRef)) {
             PortableServer::ObjectId_var id = poa->servant_to_id(m_sdoConfig.get());
             poa->deactivate_object(id);
+            awaitPoaRelease(*m_sdoConfig);
         }
     } catch (const CORBA::Exception&) {
     }
