@@ -350,16 +350,20 @@ struct InjectOptions
   double rate = 10;
 };
 
+// The value after the option at args[i]; i moves onto it.
+const std::string& optionValue(const std::vector<std::string>& args, std::size_t& i)
+{
+  if (i + 1 == args.size())
+    throw UsageError(args[i] + " needs a value");
+  return args[++i];
+}
+
 InjectOptions parseInject(const std::vector<std::string>& args)
 {
   InjectOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 == args.size())
-        throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
+    auto value = [&]() -> const std::string& { return optionValue(args, i); };
     if (arg == "--images") {
       while (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0)
         options.images.push_back(args[++i]);
@@ -448,11 +452,7 @@ DumpOptions parseDump(const std::vector<std::string>& args)
   DumpOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 == args.size())
-        throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
+    auto value = [&]() -> const std::string& { return optionValue(args, i); };
     if (arg == "--out")
       options.dir = value();
     else if (arg == "--count")
