@@ -4,6 +4,7 @@
 
 #include "Log.h"
 #include "ManagerConfig.h"
+#include "NamingUpdate.h"
 
 #include <csignal>
 #include <cstdio>
@@ -23,6 +24,7 @@ Manager::Manager() : m_impl(new Impl)
 
 Manager::~Manager()
 {
+    m_impl->stopNamingUpdates();
     if (m_impl->background.joinable())
         m_impl->background.join();
 }
@@ -91,8 +93,39 @@ void Manager::Impl::initOrb()
     CORBA::Object_var obj = orb->resolve_initial_references("RootPOA");
     poa = PortableServer::POA::_narrow(obj);
     poaManager = poa->the_POAManager();
-    if (isYes(config.getProperty("naming.enable")))
+    if (isYes(config.getProperty("naming.enable"))) {
         naming.reset(new NamingBinder(orb, nameServiceLocations(config)));
+        startNamingUpdates();
+    }
+}
+
+void Manager::Impl::startNamingUpdates()
+{
+    std::vector<std::string> problems;
+    NamingUpdateSettings settings = namingUpdateSettings(config, problems);
+    for (const auto& problem : problems)
+        log::error(problem);
+    if (!settings.enabled)
+        return;
+    namingUpdater = std::thread([this, settings] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!namingWake.wait_for(lock, settings.interval, [this] { return namingStop; })) {
+            lock.unlock();
+            naming->refresh(settings.rebind);
+            lock.lock();
+        }
+    });
+}
+
+void Manager::Impl::stopNamingUpdates()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        namingStop = true;
+    }
+    namingWake.notify_all();
+    if (namingUpdater.joinable())
+        namingUpdater.join();
 }
 
 Manager& Manager::instance()
@@ -207,6 +240,8 @@ void Manager::Impl::shutdown()
         shutDown = true;
         leaving.swap(components);
     }
+    // No name may come back while the components leave.
+    stopNamingUpdates();
     for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
         finalize(*it);
     try {
