@@ -30,12 +30,12 @@ const std::vector<KnownKey>& knownKeys()
         {"naming.enable", U::Read, V::YesNo},
         {"naming.formats", U::Read, V::Text},
         {"naming.type", U::NotSupported, V::Text},
-        {"naming.update.enable", U::NotSupported, V::YesNo},
-        {"naming.update.interval", U::NotSupported, V::PositiveNumber},
-        {"naming.update.rebind", U::NotSupported, V::YesNo},
+        {"naming.update.enable", U::Read, V::YesNo},
+        {"naming.update.interval", U::Read, V::Text},  // its reader checks the range
+        {"naming.update.rebind", U::Read, V::YesNo},
 
         // Execution contexts
-        {"exec_cxt.periodic.rate", U::Read, V::PositiveNumber},
+        {"exec_cxt.periodic.rate", U::Read, V::Text},  // checked per component, with its bounds
         {"exec_cxt.periodic.type", U::NotSupported, V::Text},
         {"exec_cxt.evdriven.type", U::NotSupported, V::Text},
         {"exec_cxt.sync_transition", U::NotSupported, V::Text},

@@ -40,7 +40,8 @@ TEST(ConfigKeys, EachKeyIsHonouredOrReportedWithItsLine)
         {"Viewer.SkyplanImageViewer.config_fil", "x", "unknown key", "x"},
         {"logger.log_level", "LOUD", "logger.log_level \"LOUD\" is not SILENT", ""},
         {"naming.enable", "maybe", "is not YES or NO; using the default", "YES"},
-        {"exec_cxt.periodic.rate", "fast", "is not a number above 0; using the default", "1000"},
+        {"manager.shutdown_on_nortcs", "perhaps", "is not YES or NO; using the default", "YES"},
+        {"naming.update.interval", "30", "", "30"},
         {"corba.giop_max_msg_size", "-1", "is not a number above 0", "67108864"},
     };
     for (const auto& c : cases) {

@@ -59,8 +59,8 @@ TEST(StartupOptions, EachOptionOrKeyIsHonouredOrRefusedAndTheProgramStarts)
         {{"-o", "corba.endpoint:127.0.0.1:" + port1, "-o", "corba.endpoints:127.0.0.1:" + port2}, "", p2, p1},
         {{"-o", "corba.endpoints:127.0.0.1:", "-o", "manager.is_master:YES"}, "-o: manager.is_master is not supported", 0, 0},
         {{"-f", misspelt}, misspelt + ":3: unknown key \"namig.formats\" ignored (nearest known key: naming.formats)", 0, 0},
-        {{"-o", "corba.endpoints:127.0.0.1:", "-o", "exec_cxt.periodic.rate:fast"},
-         "-o: exec_cxt.periodic.rate \"fast\" is not a number above 0; using the default", 0, 0},
+        {{"-o", "corba.endpoints:127.0.0.1:", "-o", "naming.enable:maybe"},
+         "-o: naming.enable \"maybe\" is not YES or NO; using the default", 0, 0},
     };
     for (const auto& c : cases) {
         std::string what;
