@@ -104,6 +104,15 @@ void printPort(Client& client, const RTC::PortProfile& port)
             }
         }
         std::cout << "\n";
+        // The connection's properties and the port's live counters (status.*);
+        // object references are left out, being long and of no use to read.
+        for (CORBA::ULong k = 0; k < connector.properties.length(); ++k) {
+            std::string name = connector.properties[k].name.in();
+            if (name == "dataport.corba_cdr.inport_ior" || name == "dataport.corba_cdr.inport_ref" ||
+                name == "dataport.corba_cdr.outport_ior" || name == "dataport.corba_cdr.outport_ref")
+                continue;
+            std::cout << "    " << name << ": " << anyText(connector.properties[k].value) << "\n";
+        }
     }
     (void)client;
 }
