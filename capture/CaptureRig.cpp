@@ -159,15 +159,26 @@ bool CaptureRig::readControlRequests(const ControlRequests& requests, CaptureAct
 
 bool CaptureRig::captureAll(CaptureAction action)
 {
+  m_snapshotFiles.abandon();
   if (action == CaptureAction::Snapshot)
     stampSnapshot();
   for (CORBA::ULong k = 0; k < m_record.images.length(); ++k) {
     m_record.images[k].width = 0;
     m_record.images[k].height = 0;
   }
-  for (std::uint32_t i = 0; i < m_cameraNum; ++i)
-    if (!captureCamera(i, action))
+  for (std::uint32_t i = 0; i < m_cameraNum; ++i) {
+    if (!captureCamera(i, action)) {
+      // A snapshot is kept whole or not at all.
+      m_snapshotFiles.abandon();
       return false;
+    }
+  }
+  if (action == CaptureAction::Snapshot && !m_snapshotFiles.commit()) {
+    m_console << "[ERROR MESSEGE]Camera Capture File Create Error!!" << std::endl;
+    m_console << "[ERROR MESSEGE]Camera Capture Snapshot Discarded: its files could not be renamed; "
+                 "no file of it was kept" << std::endl;
+    return false;
+  }
   return true;
 }
 
@@ -211,9 +222,12 @@ bool CaptureRig::saveSnapshot(std::uint32_t slot)
   }
   const RTC::CameraImage& image = m_record.images[slot];
   const std::string fileName = captureSnapshotFileName(static_cast<int>(slot), m_snapshot);
-  if (!writeBgrJpeg(fileName, image.width, image.height, image.pixels.get_buffer(),
-                    image.pixels.length())) {
+  // Written under a temporary name; captureAll renames the set once it is whole.
+  if (!m_snapshotFiles.addBgrJpeg(fileName, image.width, image.height, image.pixels.get_buffer(),
+                                  image.pixels.length())) {
     m_console << "[ERROR MESSEGE]Camera Capture File Create Error!!" << std::endl;
+    m_console << "[ERROR MESSEGE]Camera Capture Snapshot Discarded: slot " << slotLetter(static_cast<int>(slot))
+              << " could not be written; no file of this snapshot was kept" << std::endl;
     return false;
   }
   return true;

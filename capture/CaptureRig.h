@@ -13,6 +13,7 @@
 #include "CaptureSettings.h"
 #include "ControlRequests.h"
 #include "SlotLookup.h"
+#include "SnapshotSet.h"
 #include "SnapshotStamp.h"
 #include "camerasdk/CameraSdk.h"
 #include "camerasdk/SskControl.h"
@@ -63,6 +64,8 @@ public:
   bool captureAll(CaptureAction action);
   bool captureCamera(std::uint32_t camera, CaptureAction action);
   void stampSnapshot() { m_snapshot.stamp(); }
+  // Writes the slot's file of the current snapshot under a temporary name;
+  // captureAll renames the whole set when every camera is done.
   bool saveSnapshot(std::uint32_t slot);
 
   std::uint32_t cameraNum() const { return m_cameraNum; }
@@ -81,6 +84,7 @@ private:
   ControlMemory m_control;           // m_changeMode, m_captureMode, m_captureTrigger
   std::uint32_t m_cameraNum = 0;
   SnapshotStamp m_snapshot;          // m_snapshotTime, m_snapshotSeq
+  SnapshotSet m_snapshotFiles;       // the files of the snapshot being taken
 };
 
 }  // namespace skyplan

@@ -3,6 +3,7 @@
 #include "FpsMeter.h"
 #include "ComposerCycle.h"
 #include "SnapshotFiles.h"
+#include "SnapshotSet.h"
 #include "composition/ComposerParameters.h"
 
 #include <iostream>
@@ -202,9 +203,11 @@ bool SkyplanComposer::saveSnapshot()
         return false;
     }
     const std::string name = skyplan::skyplanSnapshotFileName(m_snapshotStamp);
-    if (!skyplan::writeBgrJpeg(name, m_SkyplanDataOut.width, m_SkyplanDataOut.height,
-                               m_SkyplanDataOut.pixels.get_buffer(),
-                               m_SkyplanDataOut.pixels.length())) {
+    // Whole or not at all: a full disk leaves no part of a file behind.
+    skyplan::SnapshotSet file;
+    if (!file.addBgrJpeg(name, m_SkyplanDataOut.width, m_SkyplanDataOut.height,
+                         m_SkyplanDataOut.pixels.get_buffer(), m_SkyplanDataOut.pixels.length()) ||
+        !file.commit()) {
         std::cout << "[ERROR MESSEGE]Skyplan File Create Error!!" << std::endl;
         return false;
     }

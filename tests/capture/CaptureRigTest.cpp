@@ -286,8 +286,23 @@ TEST_F(CaptureRigSnapshot, AFileNamedLikeTheFolderFailsEverySnapshot)
   ASSERT_TRUE(h.activate());
   h.takeConsole();
   EXPECT_FALSE(h.rig.captureAll(CaptureAction::Snapshot));
-  EXPECT_EQ(h.takeConsole(), "[ERROR MESSEGE]Camera Capture File Create Error!!\n");
+  EXPECT_EQ(h.takeConsole(),
+            "[ERROR MESSEGE]Camera Capture File Create Error!!\n"
+            "[ERROR MESSEGE]Camera Capture Snapshot Discarded: slot A could not be written; no file of this "
+            "snapshot was kept\n");
   std::filesystem::remove("CaptureOutPut");
+}
+
+TEST_F(CaptureRigSnapshot, ALaterCameraThatFailsLeavesNoFileOfTheSnapshot)
+{
+  // The second camera's first frame is empty: the first camera's file was
+  // already written, and must go with the failed pass.
+  RigHarness h(cameraLine(kDefaultSerials[0], 0) + cameraLine(kDefaultSerials[1], 1) + "empty-frame 2 0\n");
+  ASSERT_TRUE(h.activate());
+  EXPECT_FALSE(h.rig.captureAll(CaptureAction::Snapshot));
+  EXPECT_EQ(files(), std::vector<std::string>{});
+  ASSERT_TRUE(h.rig.captureAll(CaptureAction::Snapshot));
+  EXPECT_EQ(files(), (std::vector<std::string>{"CaptureA_20240305140709_1.jpg", "CaptureB_20240305140709_1.jpg"}));
 }
 
 TEST_F(CaptureRigSnapshot, SlotAboveSevenIsRefused)
