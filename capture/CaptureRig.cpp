@@ -1,6 +1,7 @@
 #include "CaptureRig.h"
 
 #include "FrameCopy.h"
+#include "LoggedValue.h"
 #include "SnapshotFiles.h"
 
 namespace skyplan {
@@ -116,6 +117,23 @@ SlotSerials CaptureRig::currentSerials() const
   for (std::size_t k = 0; k < serials.size(); ++k)
     serials[k] = *m_serials[k];
   return serials;
+}
+
+bool CaptureRig::checkSerials(bool onlyIfChanged)
+{
+  SlotSerials serials = currentSerials();
+  if (onlyIfChanged && m_serialsChecked && serials == m_checkedSerials)
+    return true;
+  m_checkedSerials = serials;
+  m_serialsChecked = true;
+  int first = 0, second = 0;
+  if (!findDuplicateSerial(serials, first, second))
+    return true;
+  m_console << "[ERROR MESSEGE]Serial No Duplicate Error!! = [" << slotLetter(first) << "], ["
+            << slotLetter(second) << "]: SerialNo_" << slotLetter(first) << " and SerialNo_"
+            << slotLetter(second) << " are both \"" << loggedValue(serials[static_cast<std::size_t>(first)])
+            << "\"" << std::endl;
+  return false;
 }
 
 bool CaptureRig::identifySlot(std::uint32_t camera, int& slot)

@@ -55,6 +55,11 @@ public:
   void closeSdk();
   void forgetRequests();
 
+  // The configured serial numbers must differ: false, after one line naming
+  // both slots, when two are the same. With onlyIfChanged the check is made
+  // only when the serials differ from those checked last.
+  bool checkSerials(bool onlyIfChanged);
+
   bool identifySlot(std::uint32_t camera, int& slot);
   bool applyChangeMode();
   bool readControlRequests(const ControlRequests& requests, CaptureAction& action);
@@ -85,6 +90,8 @@ private:
   std::uint32_t m_cameraNum = 0;
   SnapshotStamp m_snapshot;          // m_snapshotTime, m_snapshotSeq
   SnapshotSet m_snapshotFiles;       // the files of the snapshot being taken
+  SlotSerials m_checkedSerials;      // the serials checkSerials saw last
+  bool m_serialsChecked = false;
 };
 
 }  // namespace skyplan

@@ -102,8 +102,10 @@ RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
 
     skyplan::ComposerCycleSteps steps;
     steps.hasNewRecord = [this] { return m_MultiCaptureDataInIn.isNew(); };
-    steps.readRecord = [this]() -> const RTC::MultiCameraImages& {
+    steps.readRecord = [this](bool newest) -> const RTC::MultiCameraImages& {
         m_MultiCaptureDataInIn.read();
+        while (newest && m_MultiCaptureDataInIn.isNew())
+            m_MultiCaptureDataInIn.read();
         return m_MultiCaptureDataIn;
     };
     steps.checkConfiguration = [this] { return checkConfiguration(); };

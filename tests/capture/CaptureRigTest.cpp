@@ -228,6 +228,24 @@ TEST(CaptureRigChangeMode, RejectedSwitchStopsAtThatCamera)
   EXPECT_EQ(h.callsOf("nm30_set_panorama_mode").size(), 7u);
 }
 
+TEST(CaptureRigSerials, TwoSlotsWithOneSerialAreRefusedWhenCheckedAndWhenChanged)
+{
+  RigHarness h(cameraLine(kDefaultSerials[0], 0));
+  EXPECT_TRUE(h.rig.checkSerials(false));
+  h.serials[5] = kDefaultSerials[2];
+  const std::string line = "[ERROR MESSEGE]Serial No Duplicate Error!! = [C], [F]: SerialNo_C and SerialNo_F are both "
+                           "\"NM33-036236\"\n";
+  EXPECT_FALSE(h.rig.checkSerials(true));
+  EXPECT_EQ(h.takeConsole(), line);
+  // Unchanged since the last check: nothing new to say until activation checks again.
+  EXPECT_TRUE(h.rig.checkSerials(true));
+  EXPECT_FALSE(h.rig.checkSerials(false));
+  EXPECT_EQ(h.takeConsole(), line);
+  h.serials[5] = kDefaultSerials[5];
+  EXPECT_TRUE(h.rig.checkSerials(true));
+  EXPECT_EQ(h.takeConsole(), "");
+}
+
 class CaptureRigSnapshot : public ::testing::Test
 {
 protected:
