@@ -425,6 +425,9 @@ const std::string& optionValue(const std::vector<std::string>& args, std::size_t
   return args[++i];
 }
 
+// An hour is more than any reader's cycle; it also keeps the wait finite.
+constexpr double kMaxLinger = 3600;
+
 InjectOptions parseInject(const std::vector<std::string>& args)
 {
   InjectOptions options;
@@ -444,7 +447,7 @@ InjectOptions parseInject(const std::vector<std::string>& args)
     else if (arg == "--rate")
       options.rate = parseNumber(arg, value(), 0, kMaxRate);
     else if (arg == "--linger")
-      options.linger = parseNumber(arg, value(), 0, kMaxTimeoutSeconds);
+      options.linger = parseNumber(arg, value(), 0, kMaxLinger);
     else if (options.target.empty() && arg.compare(0, 2, "--") != 0)
       options.target = arg;
     else
