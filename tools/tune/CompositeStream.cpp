@@ -36,15 +36,6 @@ void setProperty(SDOPackage::NVList& list, const char* key, const char* value)
     list[at].value <<= value;
 }
 
-PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
-{
-    CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
-    PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
-    PortableServer::POAManager_var manager = poa->the_POAManager();
-    manager->activate();
-    return poa._retn();
-}
-
 } // namespace
 
 // The InPort lives on the heap and is released through its reference count:
@@ -79,7 +70,7 @@ bool CompositeStream::start()
     m_port.reset(new Port);
     m_port->port = new RTC::InPort<RTC::CameraImage>("skyplan-tune.composite", m_port->record);
     try {
-        PortableServer::POA_var poa = activeRootPoa(m_client.orb());
+        PortableServer::POA_var poa = rtctl::activeRootPoa(m_client.orb());
         if (!m_port->port->activatePort(poa)) {
             setProblem("cannot serve the tool's own InPort");
             return false;

@@ -92,19 +92,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    // A composite is 700 kB; records of other components may be larger.
-    const std::string endpoint = "giop:tcp:" + options.orbEndpoint + ":";
-    const char* orb_options[][2] = {
-        {"giopMaxMsgSize", "67108864"},
-        {"clientCallTimeOutPeriod", "30000"},
-        {"clientConnectTimeOutPeriod", "5000"},
-        {"endPoint", endpoint.c_str()},
-        {nullptr, nullptr},
-    };
-    int orb_argc = 0;
     CORBA::ORB_var orb;
     try {
-        orb = CORBA::ORB_init(orb_argc, nullptr, "omniORB4", orb_options);
+        orb = rtctl::initToolOrb(options.orbEndpoint);
     } catch (const CORBA::Exception& e) {
         std::cerr << "skyplan-tune: cannot start the ORB (" << e._name() << ")\n";
         return 1;
