@@ -377,6 +377,9 @@ const std::string& optionValue(const std::vector<std::string>& args, std::size_t
   return args[++i];
 }
 
+// An hour is more than any reader's cycle; it also keeps the wait finite.
+constexpr double kMaxLinger = 3600;
+
 InjectOptions parseInject(const std::vector<std::string>& args)
 {
   InjectOptions options;
@@ -395,8 +398,12 @@ InjectOptions parseInject(const std::vector<std::string>& args)
       options.count = static_cast<long>(parseNumber(arg, value(), 1));
     else if (arg == "--rate")
       options.rate = parseNumber(arg, value(), 0);
-    else if (arg == "--linger")
+    else if (arg == "--linger") {
       options.linger = parseNumber(arg, value(), 0);
+      if (options.linger > kMaxLinger)
+        throw UsageError("--linger takes at most " + std::to_string(int(kMaxLinger)) + " seconds, not \"" +
+                         args[i] + "\"");
+    }
     else if (options.target.empty() && arg.compare(0, 2, "--") != 0)
       options.target = arg;
     else

@@ -82,6 +82,13 @@ TEST_F(RtctlAgainstStandins, InjectLingersUntilTheReaderHasReadTheLastRecord)
     ASSERT_EQ(rtctl({"activate", "StandinInPort0"}).exitCode, 0);
     const std::string port = "StandinInPort0:imageIn";
 
+    for (const char* bad : {"-1", "inf", "nan", "1e9", "soon"}) {
+        CommandResult r = rtctl({"inject", port, "--image", picture, "--linger", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad << "\n" << r.describe();
+        EXPECT_NE(r.err.find("--linger takes"), std::string::npos) << bad << "\n" << r.describe();
+    }
+    EXPECT_EQ(standin->count("connector destroyed"), 0);
+
     // Without the linger the connection, and the record with it, is gone
     // before the reader's next cycle.
     CommandResult hasty = rtctl({"inject", port, "--image", picture, "--linger", "0"});
