@@ -27,6 +27,7 @@ rtctl::VerbTable buildTable()
 #ifdef RTCTL_HAVE_DATAPORT_VERBS
     rtctl::registerDataPortVerbs(table);
 #endif
+    rtctl::registerSnapshotVerbs(table);
     return table;
 }
 
