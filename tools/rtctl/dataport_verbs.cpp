@@ -167,15 +167,6 @@ constexpr double kMaxTimeoutSeconds = 86400;
 constexpr double kMaxRecordCount = 1e8;
 constexpr double kMaxRate = 1e6;
 
-PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
-{
-  CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
-  PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
-  PortableServer::POAManager_var manager = poa->the_POAManager();
-  manager->activate();
-  return poa._retn();
-}
-
 // A port of rtctl's own, served by rtctl's ORB. It lives on the heap: right
 // after deactivation the POA may still be finishing a call on it (a peer's
 // notify_disconnect), and it frees the port once that call is done.
