@@ -85,7 +85,8 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
     }
 
     coil::Properties config_file;
-    std::string config_path = componentConfigFile(factory.profile, m_impl->config, instance_name);
+    std::string config_path = resolveBesideConfig(componentConfigFile(factory.profile, m_impl->config, instance_name),
+                                                  m_impl->configFile);
     if (!config_path.empty()) {
         std::ifstream in(config_path);
         if (in)

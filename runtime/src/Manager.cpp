@@ -7,8 +7,10 @@
 #include "NamingUpdate.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace RTC {
 
@@ -44,12 +46,21 @@ Manager* Manager::init(int argc, char** argv)
     Impl& impl = *theManager->m_impl;
 
     CommandLine command_line = parseCommandLine(argc, argv);
+    if (command_line.help) {
+        std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "program";
+        std::fputs(usageText(program.substr(program.rfind('/') + 1)).c_str(), stdout);
+        std::fflush(stdout);
+        std::exit(0);
+    }
     std::vector<std::string> problems = command_line.problems;
-    impl.config = loadManagerConfig(command_line, problems);
+    impl.config = loadManagerConfig(command_line, problems, &impl.configFile);
     impl.orbOptions = command_line.orbOptions;
-    log::setInfoEnabled(isYes(impl.config.getProperty("logger.enable")));
+    for (const auto& problem : log::configure(impl.config, static_cast<long>(getpid())))
+        problems.push_back(problem);
     for (const auto& problem : problems)
-        log::error(problem);
+        log::warn(problem);
+    log::debug(impl.configFile.empty() ? std::string("no configuration file found; using the defaults")
+                                       : "configuration from " + impl.configFile);
 
     impl.initOrb();
 

@@ -251,6 +251,35 @@ TEST_F(StandardInterfaces, SdoConfigurationSets)
     EXPECT_EQ(organizations->length(), 0u);
 }
 
+TEST_F(StandardInterfaces, SetValuesApplyWithOrWithoutActivatingTheSet)
+{
+    // Our components apply set values at once; the middleware's only on
+    // activate_configuration_set, which clients therefore send too.
+    RTC::ExecutionContextList_var contexts = component->get_owned_contexts();
+    ASSERT_EQ(contexts[0]->activate_component(component), RTC::RTC_OK);
+    ASSERT_TRUE(probe->waitForOutput("cycle gain=1 ")) << probe->describe();
+    SDOPackage::Configuration_var config = component->get_configuration();
+    struct Case {
+        const char* gain;
+        bool activate;
+    } cases[] = {{"12", false}, {"13", true}, {"14", false}};
+    for (const auto& c : cases) {
+        SDOPackage::ConfigurationSet change;
+        change.id = "default";
+        change.description = "";
+        change.configuration_data.length(1);
+        change.configuration_data[0].name = "gain";
+        change.configuration_data[0].value <<= c.gain;
+        EXPECT_TRUE(config->set_configuration_set_values(change)) << c.gain;
+        if (c.activate) {
+            EXPECT_TRUE(config->activate_configuration_set("default")) << c.gain;
+        }
+        EXPECT_TRUE(probe->waitForOutput(std::string("cycle gain=") + c.gain + " ")) << probe->describe();
+        SDOPackage::ConfigurationSet_var active = config->get_active_configuration_set();
+        EXPECT_STREQ(active->id, "default");
+    }
+}
+
 TEST_F(StandardInterfaces, MessageSizeLimitFollowsTheSetting)
 {
     // One record of eight 640x480 colour frames, far above omniORB's 2 MB default.
