@@ -6,6 +6,11 @@
 // Batches of one composite follow each other within microseconds, so idle
 // workers spin briefly for the next batch before they sleep; after the last
 // batch of a composite rest() sends them to sleep at once.
+// The caller never waits for a worker that has not started on a batch: a
+// worker joins a batch only while it is open, the caller closes it once it
+// has taken every item left, then waits only for the workers that joined.
+// A worker that wakes late (another thread on its CPU, a slow wake-up) so
+// costs nothing but its wake-up.
 #pragma once
 
 #include <atomic>
@@ -41,7 +46,14 @@ class WorkerPool {
  private:
   void workLoop(int participant);
   bool waitForBatch(std::uint64_t seen);
+  bool joinBatch(std::uint64_t generation);
   void takeItems(int participant);
+
+  // The batch word: generation in the high 32 bits, the closed flag, and the
+  // number of workers working on the batch in the low bits.
+  static constexpr std::uint64_t kClosed = 1ull << 31;
+  static constexpr std::uint64_t kJoinedMask = kClosed - 1;
+  static std::uint64_t generationOf(std::uint64_t batch) { return batch >> 32; }
 
   // Items of one participant's share not yet taken; a line each, as every
   // participant counts its own.
@@ -54,9 +66,8 @@ class WorkerPool {
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<std::uint64_t> batch_{kClosed};
   std::atomic<int> sleepers_{0};
-  std::atomic<int> busyWorkers_{0};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> resting_{false};
 
