@@ -5,10 +5,13 @@
 // with the caller asleep in between, warm and with the caches evicted before
 // each composite, CPU per composite against the straightforward composition
 // paced the same way. Prints figures and ratios; asserts nothing.
-//   composition_bench [--paced-only]
+//   composition_bench [--paced-only | --paced-at RATE]
+// --paced-at prints only "straightforward MS fast MS" at RATE, warm, for
+// scripts that set the running program beside it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -159,6 +162,7 @@ void printPaced(const Frames& frames, const CompositionSettings& settings, std::
 
 int main(int argc, char** argv) {
   const bool pacedOnly = argc > 1 && std::string(argv[1]) == "--paced-only";
+  const double pacedAt = argc > 2 && std::string(argv[1]) == "--paced-at" ? std::atof(argv[2]) : 0;
   const auto pixels = loadFrames();
   Frames frames;
   for (int s = 0; s < kSlotCount; ++s)
@@ -166,6 +170,16 @@ int main(int argc, char** argv) {
   const CompositionSettings settings = defaultCompositionSettings();
   std::vector<unsigned char> out(kCompositeBytes);
 
+  if (pacedAt > 0) {
+    ReferenceComposition straight(1);
+    FastComposition fast(defaultCompositionThreads());
+    const int count = std::max(10, int(pacedAt * 2));
+    const double s = measurePaced(pacedAt, std::max(5, count / 4), false,
+                                  [&] { straight.compose(frames, settings, out.data(), nullptr); });
+    const double f = measurePaced(pacedAt, count, false, [&] { fast.compose(frames, settings, out.data(), nullptr); });
+    std::printf("straightforward %.3f fast %.3f\n", s, f);
+    return 0;
+  }
   if (pacedOnly) {
     printPaced(frames, settings, out);
     return 0;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <pthread.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,7 +25,20 @@ void relax() {
 }  // namespace
 
 WorkerPool::WorkerPool(int threads) : shares_(std::size_t(threads < 1 ? 1 : threads)) {
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { workLoop(i); });
+  for (int i = 1; i < threads; ++i) {
+    workers_.emplace_back([this, i] { workLoop(i); });
+    clockid_t clock;
+    if (pthread_getcpuclockid(workers_.back().native_handle(), &clock) == 0) workerClocks_.push_back(clock);
+  }
+}
+
+double WorkerPool::workerCpuSeconds() const {
+  double seconds = 0;
+  for (clockid_t clock : workerClocks_) {
+    timespec t{};
+    if (clock_gettime(clock, &t) == 0) seconds += double(t.tv_sec) + t.tv_nsec * 1e-9;
+  }
+  return seconds;
 }
 
 WorkerPool::~WorkerPool() {

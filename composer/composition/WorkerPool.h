@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <ctime>
 #include <vector>
 
 namespace skyplan {
@@ -33,6 +34,10 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   int threads() const { return int(workers_.size()) + 1; }
+
+  // CPU time the worker threads (not the caller) have used so far, spinning
+  // and waking included.
+  double workerCpuSeconds() const;
 
   // Calls task(context, item) once for every item in [0, count) and returns
   // when all calls have returned. Thread t's share is the items
@@ -64,6 +69,7 @@ class WorkerPool {
   std::vector<Share> shares_;
 
   std::vector<std::thread> workers_;
+  std::vector<clockid_t> workerClocks_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::atomic<std::uint64_t> batch_{kClosed};

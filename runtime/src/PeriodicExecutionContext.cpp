@@ -12,6 +12,8 @@ namespace {
 constexpr double defaultRate = 1000.0;
 // How long a caller waits for its state change before giving up.
 constexpr auto requestTimeout = std::chrono::seconds(20);
+// More early cycles than an InPort's buffer holds records would find nothing.
+constexpr int maxEarlyCycles = 16;
 } // namespace
 
 PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate)
@@ -107,12 +109,18 @@ void PeriodicExecutionContext::run()
         if (m_quit)
             break;
         auto now = std::chrono::steady_clock::now();
-        if (m_cycling && now >= next) {
+        const bool due = now >= next;
+        if (m_cycling && (due || m_earlyCycles > 0)) {
+            // Any cycle serves one early request; only a due one moves the ticks.
+            if (m_earlyCycles > 0)
+                --m_earlyCycles;
             auto step = period();
             lock.unlock();
             m_owner.updateConfiguration();
             m_machine.cycle();
             lock.lock();
+            if (!due)
+                continue;
             next += step;
             // After a long action start afresh instead of catching up in a burst.
             if (next + step < std::chrono::steady_clock::now())
@@ -151,6 +159,7 @@ ReturnCode_t PeriodicExecutionContext::runRequest(Request kind)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_cycling = false;
+            m_earlyCycles = 0;
         }
         m_machine.shutdown();
         return RTC_OK;
@@ -289,8 +298,19 @@ ExecutionContextProfile* PeriodicExecutionContext::get_profile()
     return profile._retn();
 }
 
+void PeriodicExecutionContext::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_earlyCycles < maxEarlyCycles)
+            ++m_earlyCycles;
+    }
+    m_wake.notify_all();
+}
+
 void PeriodicExecutionContext::tick()
 {
+    wake();
 }
 
 } // namespace RTC
