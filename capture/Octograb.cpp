@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <coil/Time.h>
 #include <opencv2/core/utils/logger.hpp>
 
 #include "FpsMeter.h"
@@ -65,6 +66,13 @@ RTC::ReturnCode_t Octograb::onInitialize()
   // warnings (end of a sequence, probing of backends) off it.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
   m_rig.configure(skyplan::readCaptureSettings([this](const std::string& key) { return captureSetting(key); }));
+  m_rig.setWallClock([] {
+    const coil::TimeValue now = coil::gettimeofday();
+    RTC::Time stamp;
+    stamp.sec = static_cast<CORBA::ULong>(now.sec());
+    stamp.nsec = static_cast<CORBA::ULong>(now.usec() * 1000);
+    return stamp;
+  });
   m_rig.createSskControl();
   return RTC::RTC_OK;
 }

@@ -3,7 +3,7 @@
 #include "FpsMeter.h"
 #include "ComposerCycle.h"
 #include "SnapshotFiles.h"
-#include "Timestamps.h"
+#include "SettingText.h"
 #include "composition/ComposerParameters.h"
 
 #include <iostream>
@@ -45,8 +45,8 @@ RTC::ReturnCode_t SkyplanComposer::onInitialize()
     // control requests and error recovery.
     m_MultiCaptureDataInIn.setOnReceived([this] { wakeExecution(); });
     const coil::Properties& settings = RTC::Manager::instance().getConfig();
-    m_copyStamp = skyplan::isYes(settings.getProperty(skyplan::kTimestampsKey));
-    m_compositionCpu.setEnabled(skyplan::isYes(settings.getProperty(skyplan::kCompositionCpuKey)));
+    m_copyStamp = skyplan::settingIsTrue(settings.getProperty(skyplan::kTimestampsKey));
+    m_compositionCpu.setEnabled(skyplan::settingIsTrue(settings.getProperty(skyplan::kCompositionCpuKey)));
     addOutPort("SkyplanDataOut", m_SkyplanDataOutOut);
 
     m_SkyplanControlServPort.registerProvider(

@@ -93,6 +93,8 @@ private:
     std::deque<Pending> m_requests;
     double m_rate;
     int m_earlyCycles = 0; // cycles asked for by wake() and not run yet
+    // When the next cycle starts; moved closer by set_rate.
+    std::chrono::steady_clock::time_point m_next{};
     bool m_cycling = true;
     bool m_quit = false;
     std::thread m_thread;

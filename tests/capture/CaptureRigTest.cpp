@@ -18,7 +18,12 @@ std::string retryLines(const char* operation)
   return lines;
 }
 
-const std::string kConnected3 = "[MESSEGE]Camera Connect Success!!\n[MESSEGE]Camera Connect Num = 3\n";
+std::string connectedLines(int count)
+{
+  return "[MESSEGE]Camera Connect Success!!\n[MESSEGE]Camera Connect Num = " + std::to_string(count) + "\n";
+}
+
+const std::string kConnected3 = connectedLines(3);
 
 std::string threeCameras()
 {
@@ -190,6 +195,83 @@ TEST(CaptureRigPass, SequenceEndGivesAnEmptyFrameUnlessLooping)
       EXPECT_TRUE(sameBytes(h.record.images[0], CameraFrames::get().frame(0, 0)));
     else
       EXPECT_EQ(h.takeConsole(), "[ERROR MESSEGE]Camera Capture Damage!! = [0], [0], [0]\n");
+  }
+}
+
+skyplan::CaptureSettings rigSettings(double fps, bool timestamps)
+{
+  skyplan::CaptureSettings settings;
+  settings.sdk.rigFile = "rig.txt";
+  settings.fps = fps;
+  settings.timestamps = timestamps;
+  return settings;
+}
+
+// Image sequences run at camera.source.fps, or at the timing of a
+// stamps.csv beside them; never as fast as the passes could go.
+TEST(CaptureRigPass, PacedByStampsBesideTheSequenceElseByTheRate)
+{
+  using namespace std::chrono_literals;
+  struct Case
+  {
+    const char* name;
+    const char* stamps;  // written beside the sequences; null: none
+    std::vector<std::chrono::milliseconds> gaps;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"rate", nullptr, {20ms, 20ms}, ""},
+      {"stamps", "record,stamp,arrival\n0,5.0,9\n1,5.1,9\n2,5.15,9\n", {100ms, 50ms}, ""},
+      {"bad stamps", "0,5.0,9\n1,five,9\n", {20ms, 20ms},
+       "[ERROR MESSEGE]Camera Stamps Error = seq/stamps.csv: line 2: expected record number, stamp, "
+       "arrival time; pacing at 50 frames per second\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("seq/stamps.csv");
+    if (c.stamps)
+      std::ofstream("seq/stamps.csv") << c.stamps;
+    RigHarness h(cameraLine(kDefaultSerials[0], 0));
+    h.rig.configure(rigSettings(50, false));
+    ASSERT_TRUE(h.activate()) << c.name;
+    for (std::size_t i = 0; i <= c.gaps.size(); ++i)
+      ASSERT_TRUE(h.rig.captureAll(CaptureAction::Stream)) << c.name;
+    ASSERT_EQ(h.waits.size(), c.gaps.size() + 1) << c.name;
+    for (std::size_t i = 0; i < c.gaps.size(); ++i)
+      EXPECT_EQ(h.waits[i + 1] - h.waits[i], c.gaps[i]) << c.name << ", pass " << i + 1;
+    EXPECT_EQ(h.takeConsole(), connectedLines(1) + c.console) << c.name;
+  }
+  std::filesystem::remove("seq/stamps.csv");
+}
+
+TEST(CaptureRigPass, TimestampsStampTheRecordAndEveryImageOncePerPass)
+{
+  for (bool on : {false, true}) {
+    RigHarness h(cameraLine(kDefaultSerials[2], 0));
+    h.rig.configure(rigSettings(1000, on));
+    int calls = 0;
+    h.rig.setWallClock([&calls] {
+      RTC::Time t;
+      t.sec = 1700000000u + static_cast<CORBA::ULong>(++calls);
+      t.nsec = 250u;
+      return t;
+    });
+    ASSERT_TRUE(h.activate());
+    // Without the setting the stamps stay whatever they were.
+    h.record.tm.sec = h.record.tm.nsec = 7;
+    for (int k = 0; k < 8; ++k)
+      h.record.images[k].tm.sec = h.record.images[k].tm.nsec = 7;
+    for (int pass = 1; pass <= 2; ++pass) {
+      ASSERT_TRUE(h.rig.captureAll(CaptureAction::Stream));
+      const CORBA::ULong sec = on ? 1700000000u + static_cast<CORBA::ULong>(pass) : 7u;
+      const CORBA::ULong nsec = on ? 250u : 7u;
+      EXPECT_EQ(h.record.tm.sec, sec) << on;
+      EXPECT_EQ(h.record.tm.nsec, nsec) << on;
+      for (int k = 0; k < 8; ++k) {  // empty slots too
+        EXPECT_EQ(h.record.images[k].tm.sec, sec) << on << " slot " << k;
+        EXPECT_EQ(h.record.images[k].tm.nsec, nsec) << on << " slot " << k;
+      }
+    }
+    EXPECT_EQ(calls, on ? 2 : 0);
   }
 }
 

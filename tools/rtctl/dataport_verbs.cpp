@@ -1,10 +1,11 @@
 // rtctl's data-port verbs: connect and disconnect two ports; inject records
 // into an InPort from image files; dump the records an OutPort writes as
-// lossless PNG files. inject and dump bring their own port object into the
+// image files (lossless PNG, or the JPEG and PNG files records carry). inject and dump bring their own port object into the
 // connection, so the target sees an ordinary writer or reader. With
 // --timestamps inject stamps each record with the wall clock as it writes
 // it, and dump notes each record's stamp and arrival in stamps.csv.
 #include "Client.h"
+#include "ImageFile.h"
 #include "VerbTable.h"
 
 #include "../../runtime/src/dataport/ConnectorPolicy.h"
@@ -155,15 +156,6 @@ double parseNumber(const std::string& option, const std::string& text, double mi
   return value;
 }
 
-PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
-{
-  CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
-  PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
-  PortableServer::POAManager_var manager = poa->the_POAManager();
-  manager->activate();
-  return poa._retn();
-}
-
 // A port of rtctl's own, served by rtctl's ORB. It lives on the heap: right
 // after deactivation the POA may still be finishing a call on it (a peer's
 // notify_disconnect), and it frees the port once that call is done.
@@ -248,41 +240,64 @@ RTC::CameraImage imageFromFile(const std::string& path)
   return image;
 }
 
-// Writes one image as a PNG; false (with a line on standard error) when the
-// record's pixels do not hold width x height BGR pixels.
-bool writePng(const RTC::CameraImage& image, const std::string& path)
+// Says, on standard output, what kind of image the file holds, once for
+// each run of files of the same kind.
+class SavedKinds
 {
-  const std::size_t expected = std::size_t(image.width) * image.height * 3;
-  if (image.pixels.length() != expected) {
-    std::cerr << "rtctl: " << path << " not written: the image is " << image.width << " x "
-              << image.height << " but holds " << image.pixels.length() << " bytes, not "
-              << expected << std::endl;
+public:
+  void saved(const std::string& path, const RTC::CameraImage& image, const ImageFile& file)
+  {
+    const bool as_it_came = file.kind == "jpeg" || file.kind == "png";
+    std::string kind = file.kind + (as_it_came ? " file as it came" : " pixels as PNG");
+    if (kind == m_last)
+      return;
+    m_last = kind;
+    std::cout << path << ": " << image.width << " x " << image.height << " image, format \""
+              << image.format.in() << "\", saved " << kind << std::endl;
+  }
+
+private:
+  std::string m_last;
+};
+
+// Writes one image as the file its format calls for; false (with a line on
+// standard error) when the record cannot be saved.
+bool writeImage(const RTC::CameraImage& image, const std::string& path_stem, SavedKinds& kinds)
+{
+  ImageFile file = imageFile(image);
+  if (!file.ok) {
+    std::cerr << "rtctl: " << path_stem << " not written: " << file.error << std::endl;
     return false;
   }
-  cv::Mat picture(image.height, image.width, CV_8UC3,
-                  const_cast<CORBA::Octet*>(image.pixels.get_buffer()));
-  if (!cv::imwrite(path, picture)) {
+  const std::string path = path_stem + file.extension;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+  out.close();
+  if (!out) {
     std::cerr << "rtctl: cannot write " << path << std::endl;
     return false;
   }
+  kinds.saved(path, image, file);
   return true;
 }
 
+// The file name of a record (or of one slot of it) without its extension.
 std::string recordFile(const std::string& dir, unsigned long index, const char* slot_suffix)
 {
   char name[64];
-  std::snprintf(name, sizeof(name), "%06lu%s.png", index, slot_suffix);
+  std::snprintf(name, sizeof(name), "%06lu%s", index, slot_suffix);
   return dir + "/" + name;
 }
 
-void saveRecord(const RTC::CameraImage& image, const std::string& dir, unsigned long index)
+void saveRecord(const RTC::CameraImage& image, const std::string& dir, unsigned long index, SavedKinds& kinds)
 {
   if (image.width == 0 || image.height == 0)
     return;
-  writePng(image, recordFile(dir, index, ""));
+  writeImage(image, recordFile(dir, index, ""), kinds);
 }
 
-void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, unsigned long index)
+void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, unsigned long index,
+                SavedKinds& kinds)
 {
   for (CORBA::ULong slot = 0; slot < record.images.length(); ++slot) {
     const RTC::CameraImage& image = record.images[slot];
@@ -293,7 +308,7 @@ void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, un
       std::snprintf(suffix, sizeof(suffix), "_%c", 'A' + static_cast<int>(slot));
     else
       std::snprintf(suffix, sizeof(suffix), "_%u", static_cast<unsigned>(slot));
-    writePng(image, recordFile(dir, index, suffix));
+    writeImage(image, recordFile(dir, index, suffix), kinds);
   }
 }
 
@@ -383,6 +398,10 @@ struct InjectOptions
   long count = 1;
   double rate = 10;
   bool timestamps = false;  // stamp tm with the wall clock at each write
+  // Seconds between the last put and the disconnect: the middleware's
+  // InPorts drop what their execution context has not read yet with the
+  // connection; half a second covers a reader cycling at 2 Hz or faster.
+  double linger = 0.5;
 };
 
 // The value after the option at args[i]; i moves onto it.
@@ -392,6 +411,9 @@ const std::string& optionValue(const std::vector<std::string>& args, std::size_t
     throw UsageError(args[i] + " needs a value");
   return args[++i];
 }
+
+// An hour is more than any reader's cycle; it also keeps the wait finite.
+constexpr double kMaxLinger = 3600;
 
 InjectOptions parseInject(const std::vector<std::string>& args)
 {
@@ -413,6 +435,12 @@ InjectOptions parseInject(const std::vector<std::string>& args)
       options.rate = parseNumber(arg, value(), 0);
     else if (arg == "--timestamps")
       options.timestamps = true;
+    else if (arg == "--linger") {
+      options.linger = parseNumber(arg, value(), 0);
+      if (options.linger > kMaxLinger)
+        throw UsageError("--linger takes at most " + std::to_string(int(kMaxLinger)) + " seconds, not \"" +
+                         args[i] + "\"");
+    }
     else if (options.target.empty() && arg.compare(0, 2, "--") != 0)
       options.target = arg;
     else
@@ -447,6 +475,8 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
   }
   if (!all_taken)
     throw Error(target.label + " did not take every record");
+  // The connection ends when the port goes: give the reader time to read.
+  std::this_thread::sleep_for(std::chrono::duration<double>(options.linger));
   return 0;
 }
 
@@ -572,13 +602,14 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(options.timeout));
   unsigned long received = 0;
+  SavedKinds kinds;
   RTC::Time arrival;
   while ((options.count == 0 || received < static_cast<unsigned long>(options.count)) &&
          arrivals.takeOldest(deadline, arrival)) {
     if (!port->read())
       continue;
     if (options.images)
-      saveRecord(record, options.dir, received);
+      saveRecord(record, options.dir, received, kinds);
     if (stamps.is_open())
       stamps << received << ',' << stampText(record.tm) << ',' << stampText(arrival) << '\n';
     ++received;
@@ -622,10 +653,17 @@ void registerDataPortVerbs(VerbTable& table)
              "connect two ports", connectVerb});
   table.add({"disconnect", "COMP:PORT COMP:PORT", "disconnect two ports", disconnectVerb});
   table.add({"inject",
-             "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ] [--timestamps]",
-             "send image records to an InPort", injectVerb});
+             "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ] [--linger S]\n"
+             "      [--timestamps]",
+             "send image records to an InPort; stays connected S seconds (default 0.5) after the\n"
+             "      last record, so a reader that drops its buffer with the connection reads it first;\n"
+             "      --timestamps stamps each record with the wall clock as it is written",
+             injectVerb});
   table.add({"dump", "COMP:PORT --out DIR [--count N] [--timeout S] [--timestamps] [--no-images]",
-             "save the images an OutPort writes as PNG files", dumpVerb});
+             "save the images an OutPort writes: raw pixels (format \"\", bgr, rgb, gray, mono;\n"
+             "      channels from the payload's size) as PNG, jpeg and png payloads as they came;\n"
+             "      says which it saved; --timestamps adds stamps.csv (record, its stamp, its\n"
+             "      arrival), --no-images saves no pictures", dumpVerb});
 }
 
 } // namespace rtctl
