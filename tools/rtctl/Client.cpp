@@ -1,6 +1,7 @@
 #include "Client.h"
 
 #include <omniORB4/Naming.hh>
+#include <rtm/idl/SDOPackageSkel.h>
 
 #include <functional>
 #include <sstream>
@@ -94,6 +95,13 @@ const char* returnCodeName(RTC::ReturnCode_t code)
 
 std::string exceptionText(const CORBA::Exception& e)
 {
+    // The SDO exceptions carry the component's reason.
+    if (auto* invalid = SDOPackage::InvalidParameter::_downcast(&e))
+        return std::string(e._name()) + ": " + invalid->description.in();
+    if (auto* unavailable = SDOPackage::NotAvailable::_downcast(&e))
+        return std::string(e._name()) + ": " + unavailable->description.in();
+    if (auto* internal = SDOPackage::InternalError::_downcast(&e))
+        return std::string(e._name()) + ": " + internal->description.in();
     return e._name();
 }
 
