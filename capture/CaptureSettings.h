@@ -16,6 +16,9 @@ struct CaptureSettings
   SdkSettings sdk;
   std::array<std::string, 8> sources;  // camera.source.<index>; empty: not set
   bool loop = false;                   // camera.source.loop
+  double fps = 30;                     // camera.source.fps: the pass clock without a stamps.csv
+  std::string fpsError;                // why a camera.source.fps text was not taken
+  bool timestamps = false;             // skyplan.timestamps: stamp each pass with the wall clock
 };
 
 // lookup gives the configured text of a key, empty when it is not set.

@@ -88,6 +88,8 @@ private:
     std::condition_variable m_wake;
     std::deque<Pending> m_requests;
     double m_rate;
+    // When the next cycle starts; moved closer by set_rate.
+    std::chrono::steady_clock::time_point m_next{};
     bool m_cycling = true;
     bool m_quit = false;
     std::thread m_thread;

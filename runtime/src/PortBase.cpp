@@ -19,14 +19,19 @@ PortBase::~PortBase() = default;
 
 PortProfile* PortBase::get_port_profile()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
-    return new PortProfile(m_profile);
+    return new PortProfile(getProfile());
 }
 
 ConnectorProfileList* PortBase::get_connector_profiles()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
-    return new ConnectorProfileList(m_profile.connector_profiles);
+    ConnectorProfileList* list;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
+        list = new ConnectorProfileList(m_profile.connector_profiles);
+    }
+    for (CORBA::ULong i = 0; i < list->length(); ++i)
+        describeConnection((*list)[i]);
+    return list;
 }
 
 ConnectorProfile* PortBase::get_connector_profile(const char* connector_id)
@@ -35,6 +40,8 @@ ConnectorProfile* PortBase::get_connector_profile(const char* connector_id)
     if (connector_id == nullptr || !findConnector(connector_id, profile.inout())) {
         // An unknown id answers an empty profile.
         profile = new ConnectorProfile;
+    } else {
+        describeConnection(profile.inout());
     }
     return profile._retn();
 }
@@ -185,8 +192,14 @@ void PortBase::addProperty(const char* key, const char* value)
 
 PortProfile PortBase::getProfile() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
-    return m_profile;
+    PortProfile profile;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
+        profile = m_profile;
+    }
+    for (CORBA::ULong i = 0; i < profile.connector_profiles.length(); ++i)
+        describeConnection(profile.connector_profiles[i]);
+    return profile;
 }
 
 bool PortBase::activatePort(PortableServer::POA_ptr poa)

@@ -104,6 +104,15 @@ void printPort(Client& client, const RTC::PortProfile& port)
             }
         }
         std::cout << "\n";
+        // The connection's properties and the port's live counters (status.*);
+        // object references are left out, being long and of no use to read.
+        for (CORBA::ULong k = 0; k < connector.properties.length(); ++k) {
+            std::string name = connector.properties[k].name.in();
+            if (name == "dataport.corba_cdr.inport_ior" || name == "dataport.corba_cdr.inport_ref" ||
+                name == "dataport.corba_cdr.outport_ior" || name == "dataport.corba_cdr.outport_ref")
+                continue;
+            std::cout << "    " << name << ": " << anyText(connector.properties[k].value) << "\n";
+        }
     }
     (void)client;
 }
@@ -215,6 +224,16 @@ int confVerb(Client& client, const std::vector<std::string>& args)
         } catch (const CORBA::Exception& e) {
             throw Error("cannot set " + args[2] + " (" + exceptionText(e) + ")");
         }
+        // The middleware's components apply a changed set only when it is
+        // activated (ours apply at once, and take this as a no-op).
+        try {
+            if (!config->activate_configuration_set(active->id))
+                throw Error("the component stored " + args[2] + " but refused to activate set " +
+                            std::string(active->id.in()));
+        } catch (const CORBA::Exception& e) {
+            throw Error("cannot activate configuration set " + std::string(active->id.in()) + " after setting " +
+                        args[2] + " (" + exceptionText(e) + ")");
+        }
         return 0;
     }
     throw UsageError(std::string("usage: rtctl ") + usage);
@@ -243,7 +262,8 @@ void registerComponentVerbs(VerbTable& table)
                [](Client& c, const std::vector<std::string>& a) { return changeState(c, a, Change::Deactivate, "deactivate COMP"); }});
     table.add({"reset", "COMP", "reset the component from the error state",
                [](Client& c, const std::vector<std::string>& a) { return changeState(c, a, Change::Reset, "reset COMP"); }});
-    table.add({"conf", "COMP [set NAME VALUE | get NAME]", "show or change the active configuration set", confVerb});
+    table.add({"conf", "COMP [set NAME VALUE | get NAME]", "show or change the active configuration set; set stores the value, then activates\n"
+               "      the set, which the middleware's components wait for", confVerb});
     table.add({"exit", "COMP", "finalize the component", exitVerb});
 }
 

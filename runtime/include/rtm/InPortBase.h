@@ -7,6 +7,7 @@
 
 #include "DataPort.hh"
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -54,16 +55,24 @@ protected:
   ReturnCode_t publishInterfaces(ConnectorProfile& connector_profile) override;
   ReturnCode_t subscribeInterfaces(const ConnectorProfile& connector_profile) override;
   void unsubscribeInterfaces(const ConnectorProfile& connector_profile) override;
+  void describeConnection(ConnectorProfile& connector_profile) const override;
 
 private:
+  struct Connection
+  {
+    PortableServer::ObjectId_var objectId;
+    // Records its writer put that the port took.
+    std::shared_ptr<std::atomic<unsigned long long>> received;
+  };
+
   void releaseConnection(const std::string& connector_id);
 
   const std::string m_dataType;
   std::shared_ptr<dataport::RecordBuffer> m_buffer;
-  std::mutex m_connectionsMutex;
+  mutable std::mutex m_connectionsMutex;
   PortableServer::POA_var m_poa;  // where the InPortCdr objects live
   // One InPortCdr object per connection, by connector id.
-  std::map<std::string, PortableServer::ObjectId_var> m_connections;
+  std::map<std::string, Connection> m_connections;
 };
 
 } // namespace RTC

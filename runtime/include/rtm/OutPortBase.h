@@ -10,6 +10,7 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,7 @@ protected:
   ReturnCode_t publishInterfaces(ConnectorProfile& connector_profile) override;
   ReturnCode_t subscribeInterfaces(const ConnectorProfile& connector_profile) override;
   void unsubscribeInterfaces(const ConnectorProfile& connector_profile) override;
+  void describeConnection(ConnectorProfile& connector_profile) const override;
 
 private:
   struct Connection
@@ -48,6 +50,10 @@ private:
     std::string id;
     OpenRTM::InPortCdr_var inport;
     bool littleEndian;
+    // Records handed to the connection, taken by its reader, and lost.
+    std::atomic<unsigned long long> written{0};
+    std::atomic<unsigned long long> sent{0};
+    std::atomic<unsigned long long> dropped{0};
   };
 
   void dropConnection(const std::string& connector_id, const char* reason);

@@ -39,7 +39,7 @@ public:
     void setOwner(RTObject_ptr owner);
     // Adds a property to the port profile (an NVList entry holding a string).
     void addProperty(const char* key, const char* value);
-    // A copy of the whole profile.
+    // A copy of the whole profile, each connection with its live state.
     PortProfile getProfile() const;
 
     // Activates the servant in poa; the reference becomes the profile's port_ref.
@@ -57,6 +57,10 @@ protected:
     // Called after a connection has been stored / removed.
     virtual void onConnected(const ConnectorProfile& connector_profile) {}
     virtual void onDisconnected(const std::string& connector_id) {}
+    // Adds a connection's live state (counters, stalled or not) to a copy of
+    // its profile that is about to be handed out; the stored profile keeps
+    // only what the connection was made with.
+    virtual void describeConnection(ConnectorProfile& connector_profile) const {}
 
     // Lists an interface in the port profile (instance name, type name, polarity).
     void appendInterface(const char* instance_name, const char* type_name, PortInterfacePolarity polarity);

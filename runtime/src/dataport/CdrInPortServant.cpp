@@ -53,6 +53,8 @@ public:
 
   void marshalReturnedValues(cdrStream& out) override { m_status >>= out; }
 
+  OpenRTM::PortStatus status() const { return m_status; }
+
 private:
   static void done(omniCallDescriptor*, omniServant*) {}
 
@@ -66,9 +68,17 @@ const char* const PutUpcall::kNoUserExceptions[] = {nullptr};
 
 } // namespace
 
-CdrInPortServant::CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order)
-  : m_buffer(std::move(buffer)), m_order(order)
+CdrInPortServant::CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order,
+                                   std::shared_ptr<Counter> received)
+  : m_buffer(std::move(buffer)), m_order(order), m_received(std::move(received))
 {
+}
+
+OpenRTM::PortStatus CdrInPortServant::counted(OpenRTM::PortStatus status)
+{
+  if (status == OpenRTM::PORT_OK)
+    ++*m_received;
+  return status;
 }
 
 CORBA::Boolean CdrInPortServant::_dispatch(omniCallHandle& handle)
@@ -77,12 +87,13 @@ CORBA::Boolean CdrInPortServant::_dispatch(omniCallHandle& handle)
     return POA_OpenRTM::InPortCdr::_dispatch(handle);
   PutUpcall call(*m_buffer, m_order);
   handle.upcall(this, call);
+  counted(call.status());
   return true;
 }
 
 OpenRTM::PortStatus CdrInPortServant::put(const OpenRTM::CdrData& data)
 {
-  return m_buffer->receive(data.get_buffer(), data.length(), m_order);
+  return counted(m_buffer->receive(data.get_buffer(), data.length(), m_order));
 }
 
 } // namespace dataport

@@ -8,6 +8,7 @@
 
 #include "DataPort.hh"
 
+#include <atomic>
 #include <memory>
 
 namespace RTC {
@@ -16,7 +17,11 @@ namespace dataport {
 class CdrInPortServant : public virtual POA_OpenRTM::InPortCdr
 {
 public:
-  CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order);
+  using Counter = std::atomic<unsigned long long>;
+
+  // `received` counts the records this connection's writer put that were taken.
+  CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order,
+                   std::shared_ptr<Counter> received);
 
   // A put from another process is decoded straight from its request, so
   // the record is read once, into its own storage.
@@ -26,8 +31,11 @@ public:
   OpenRTM::PortStatus put(const OpenRTM::CdrData& data) override;
 
 private:
+  OpenRTM::PortStatus counted(OpenRTM::PortStatus status);
+
   std::shared_ptr<RecordBuffer> m_buffer;
   ByteOrder m_order;
+  std::shared_ptr<Counter> m_received;
 };
 
 } // namespace dataport

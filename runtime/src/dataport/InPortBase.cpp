@@ -88,7 +88,8 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
 
   try {
     // Held here until the POA holds it; deactivation then frees it.
-    PortableServer::ServantBase_var servant = new CdrInPortServant(m_buffer, order);
+    auto received = std::make_shared<CdrInPortServant::Counter>(0);
+    PortableServer::ServantBase_var servant = new CdrInPortServant(m_buffer, order, received);
     PortableServer::POA_var poa = servant->_default_POA();
     PortableServer::ObjectId_var id = poa->activate_object(servant.in());
     CORBA::Object_var object = poa->id_to_reference(id);
@@ -108,7 +109,9 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
     releaseConnection(connector_id);
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     m_poa = PortableServer::POA::_duplicate(poa);
-    m_connections[connector_id] = id._retn();
+    Connection& connection = m_connections[connector_id];
+    connection.objectId = id._retn();
+    connection.received = received;
   }
   catch (const CORBA::Exception& e) {
     log::error("InPort " + getName() + ": cannot offer its InPortCdr object (" + e._name() + ")");
@@ -136,6 +139,15 @@ void InPortBase::unsubscribeInterfaces(const ConnectorProfile& connector_profile
   releaseConnection(std::string(connector_profile.connector_id));
 }
 
+void InPortBase::describeConnection(ConnectorProfile& connector_profile) const
+{
+  std::lock_guard<std::mutex> lock(m_connectionsMutex);
+  auto found = m_connections.find(std::string(connector_profile.connector_id));
+  if (found != m_connections.end() && found->second.received)
+    setStringProperty(connector_profile.properties, "status.received",
+                      std::to_string(found->second.received->load()));
+}
+
 void InPortBase::releaseConnection(const std::string& connector_id)
 {
   PortableServer::ObjectId_var id;
@@ -145,7 +157,7 @@ void InPortBase::releaseConnection(const std::string& connector_id)
     auto found = m_connections.find(connector_id);
     if (found == m_connections.end())
       return;
-    id = found->second._retn();
+    id = found->second.objectId._retn();
     m_connections.erase(found);
     poa = PortableServer::POA::_duplicate(m_poa);
   }

@@ -106,6 +106,7 @@ bool OutPortBase::deliver(const void* record, Marshaller marshal)
     MarshalledRecord& marshalled_record =
         connection->littleEndian ? m_littleEndianRecord : m_bigEndianRecord;
     bool& done = marshalled[connection->littleEndian ? 0 : 1];
+    ++connection->written;
     if (!done) {
       marshalled_record.clear();
       marshal(record, marshalled_record);
@@ -113,17 +114,24 @@ bool OutPortBase::deliver(const void* record, Marshaller marshal)
     }
     if (marshalled_record.size() > 0xffffffffu) {
       all_taken = false;
+      ++connection->dropped;
       log::error("OutPort " + getName() + ": a record of " + std::to_string(marshalled_record.size()) + " bytes is too large to send");
       continue;
     }
     try {
       PutCall call(marshalled_record);
       connection->inport->_invoke(call);
-      if (call.status() != OpenRTM::PORT_OK)
+      if (call.status() == OpenRTM::PORT_OK) {
+        ++connection->sent;
+      }
+      else {
         all_taken = false;
+        ++connection->dropped;
+      }
     }
     catch (const CORBA::SystemException& e) {
       all_taken = false;
+      ++connection->dropped;
       if (recordWasRefused(e))
         log::error("OutPort " + getName() + ": a record of " + std::to_string(marshalled_record.size()) + " bytes could not be sent (" + e._name() + ")");
       else
@@ -131,6 +139,7 @@ bool OutPortBase::deliver(const void* record, Marshaller marshal)
     }
     catch (const CORBA::Exception& e) {
       all_taken = false;
+      ++connection->dropped;
       dropConnection(connection->id, e._name());
     }
   }
@@ -206,6 +215,22 @@ void OutPortBase::unsubscribeInterfaces(const ConnectorProfile& connector_profil
                                        return c->id == id;
                                      }),
                       m_connections.end());
+}
+
+void OutPortBase::describeConnection(ConnectorProfile& connector_profile) const
+{
+  std::shared_ptr<Connection> connection;
+  {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    for (const std::shared_ptr<Connection>& c : m_connections)
+      if (c->id == static_cast<const char*>(connector_profile.connector_id))
+        connection = c;
+  }
+  if (!connection)
+    return;
+  setStringProperty(connector_profile.properties, "status.written", std::to_string(connection->written.load()));
+  setStringProperty(connector_profile.properties, "status.sent", std::to_string(connection->sent.load()));
+  setStringProperty(connector_profile.properties, "status.dropped", std::to_string(connection->dropped.load()));
 }
 
 void OutPortBase::dropConnection(const std::string& connector_id, const char* reason)

@@ -37,6 +37,13 @@ std::vector<std::string> filesIn(const std::string& dir)
   return names;
 }
 
+// The number after "key: " in rtctl cat's output (0 when absent).
+unsigned long long statusCount(const std::string& cat_output, const std::string& key)
+{
+  std::size_t at = cat_output.find(key + ": ");
+  return at == std::string::npos ? 0 : std::stoull(cat_output.substr(at + key.size() + 2));
+}
+
 bool samePixels(const cv::Mat& a, const cv::Mat& b)
 {
   return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
@@ -285,7 +292,15 @@ TEST_F(DataPortPrograms, ComponentsConnectAndDisconnectThroughRtctl)
   ASSERT_EQ(cv::Size(8, 4), first.size());
   EXPECT_EQ((first.at<cv::Vec3b>(0, 1)[0] - first.at<cv::Vec3b>(0, 0)[0]) & 0xff, 3);
 
-  EXPECT_NE(std::string::npos, rtctl({"cat", writer}).out.find("Connection:"));
+  // Each side counts the connection's records; the numbers grow as it runs.
+  std::string writer_view = rtctl({"cat", writer}).out;
+  EXPECT_NE(std::string::npos, writer_view.find("Connection:"));
+  EXPECT_NE(std::string::npos, writer_view.find("dataport.serializer.cdr.endian: big,little")) << writer_view;
+  unsigned long long sent = statusCount(writer_view, "status.sent");
+  EXPECT_GE(sent, 5u) << writer_view;
+  EXPECT_GE(statusCount(writer_view, "status.written"), sent) << writer_view;
+  std::this_thread::sleep_for(200ms);
+  EXPECT_GT(statusCount(rtctl({"cat", reader}).out, "status.received"), sent);
   rtctl({"disconnect", writer + ":imageOut", reader + ":imageIn"});
   EXPECT_EQ(std::string::npos, rtctl({"cat", writer}).out.find("Connection:"));
   EXPECT_EQ(std::string::npos, rtctl({"cat", reader}).out.find("Connection:"));

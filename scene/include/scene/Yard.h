@@ -24,6 +24,11 @@ class YardObjects {
   // Composite-coordinate box holding every object (for quick rejection).
   cv::Rect2d bounds() const { return bounds_; }
 
+  // Box holding object `i` (0 .. kBodies - 1): every position where
+  // colourAt can answer with that object lies in it.
+  static constexpr int kBodies = 4;
+  cv::Rect2d bodyBox(int i) const { return boxes_[i]; }
+
   // Every composite pixel (CV_8U, 471x495, 255) that some object covers at
   // some frame index: where a picture of unknown time may differ.
   static cv::Mat paths();
@@ -36,8 +41,8 @@ class YardObjects {
     double radius;          // > 0: a disc instead of a box
     cv::Vec3f paint, trim;  // body and its marking (windscreen, stripe)
   };
-  static constexpr int kBodies = 4;
   Body bodies_[kBodies];
+  cv::Rect2d boxes_[kBodies];
   cv::Rect2d bounds_;
 };
 

@@ -24,10 +24,61 @@ struct PixelRay {
   float haze = 0;
 };
 
+// The ground pixels of a camera sorted into square cells of the composite,
+// so that an object is looked for only in the pixels that see near it. Rays
+// outside the grid go to its border cells, and a box reaching beyond the
+// grid takes in those border cells: no pixel an object covers is missed.
+class RayGrid {
+ public:
+  static constexpr double kLeft = -300, kTop = -100, kCell = 16;
+  static constexpr int kCols = 70, kRows = 45;
+
+  void build(const std::vector<PixelRay>& rays) {
+    std::vector<int> cellOf(rays.size(), -1);
+    std::vector<int> counts(std::size_t(kCols) * kRows + 1, 0);
+    for (std::size_t p = 0; p < rays.size(); ++p) {
+      if (!rays[p].ground) continue;
+      cellOf[p] = cell(column(rays[p].u), row(rays[p].v));
+      ++counts[std::size_t(cellOf[p]) + 1];
+    }
+    for (std::size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+    start_ = counts;
+    pixels_.assign(std::size_t(counts.back()), 0);
+    for (std::size_t p = 0; p < rays.size(); ++p)
+      if (cellOf[p] >= 0) pixels_[std::size_t(counts[std::size_t(cellOf[p])]++)] = int(p);
+  }
+
+  // Calls visit(pixel) once for every ground pixel whose cell meets one of the boxes.
+  template <class Visit>
+  void forPixelsNear(const cv::Rect2d* boxes, int count, Visit&& visit) const {
+    bool seen[kCols * kRows] = {};
+    for (int b = 0; b < count; ++b) {
+      const int c0 = column(boxes[b].x), c1 = column(boxes[b].x + boxes[b].width);
+      const int r0 = row(boxes[b].y), r1 = row(boxes[b].y + boxes[b].height);
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+          const int k = cell(c, r);
+          if (seen[k]) continue;
+          seen[k] = true;
+          for (int i = start_[std::size_t(k)]; i < start_[std::size_t(k) + 1]; ++i) visit(pixels_[std::size_t(i)]);
+        }
+    }
+  }
+
+ private:
+  static int column(double u) { return std::clamp(int(std::floor((u - kLeft) / kCell)), 0, kCols - 1); }
+  static int row(double v) { return std::clamp(int(std::floor((v - kTop) / kCell)), 0, kRows - 1); }
+  static int cell(int c, int r) { return r * kCols + c; }
+
+  std::vector<int> start_;   // first entry of each cell in pixels_, and the end
+  std::vector<int> pixels_;  // pixel indices, cell by cell
+};
+
 // Everything about a camera that does not change from frame to frame.
 struct CameraCache {
   cv::Mat still;               // sky and painted ground, anti-aliased
   std::vector<PixelRay> rays;  // one per pixel, row-major
+  RayGrid grid;
 };
 
 // Distant ground fades into haze. The haze starts only outside the part of
@@ -107,6 +158,7 @@ void buildCamera(char slot, CameraCache& cache) {
   const std::string label = std::string("CAM ") + slot;
   cv::putText(cache.still, label, cv::Point(8, 22), cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(90, 60, 40), 2,
               cv::LINE_AA);
+  cache.grid.build(cache.rays);
 }
 
 const CameraCache& cameraCache(int index) {
@@ -139,6 +191,24 @@ cv::Vec3b toPixel(const cv::Vec3f& c) {
   return cv::Vec3b(cv::saturate_cast<uchar>(c[0]), cv::saturate_cast<uchar>(c[1]), cv::saturate_cast<uchar>(c[2]));
 }
 
+// Paints the objects at frameIndex over a frame that shows the still
+// picture where they are, calling covered(pixel) for every pixel painted.
+template <class Covered>
+void drawObjects(const CameraCache& cache, long frameIndex, cv::Mat& frame, Covered&& covered) {
+  const YardObjects objects(frameIndex);
+  const cv::Rect2d bounds = objects.bounds();
+  cv::Rect2d boxes[YardObjects::kBodies];
+  for (int i = 0; i < YardObjects::kBodies; ++i) boxes[i] = objects.bodyBox(i);
+  auto* pixels = frame.ptr<cv::Vec3b>();
+  cache.grid.forPixelsNear(boxes, YardObjects::kBodies, [&](int p) {
+    const PixelRay& ray = cache.rays[std::size_t(p)];
+    cv::Vec3f colour;
+    if (!bounds.contains(cv::Point2d(ray.u, ray.v)) || !objects.colourAt(ray.u, ray.v, colour)) return;
+    pixels[p] = toPixel(colour * (1 - ray.haze) + kHaze * ray.haze);
+    covered(p);
+  });
+}
+
 }  // namespace
 
 bool renderSceneCamera(char slot, long frameIndex, cv::Mat& out) {
@@ -148,20 +218,26 @@ bool renderSceneCamera(char slot, long frameIndex, cv::Mat& out) {
   }
   const CameraCache& cache = cameraCache(slot - 'A');
   cache.still.copyTo(out);
-  const YardObjects objects(frameIndex);
-  const cv::Rect2d bounds = objects.bounds();
-  for (int y = 0; y < out.rows; ++y) {
-    auto* row = out.ptr<cv::Vec3b>(y);
-    const PixelRay* rays = &cache.rays[std::size_t(y) * kSceneFrameWidth];
-    for (int x = 0; x < out.cols; ++x) {
-      const PixelRay& ray = rays[x];
-      cv::Vec3f colour;
-      if (!ray.ground || !bounds.contains(cv::Point2d(ray.u, ray.v)) || !objects.colourAt(ray.u, ray.v, colour))
-        continue;
-      row[x] = toPixel(colour * (1 - ray.haze) + kHaze * ray.haze);
-    }
-  }
+  drawObjects(cache, frameIndex, out, [](int) {});
   return true;
+}
+
+SceneCameraStream::SceneCameraStream(char slot) : slot_(slot >= 'A' && slot <= 'H' ? slot : 0) {}
+
+const cv::Mat& SceneCameraStream::render(long frameIndex) {
+  if (!valid()) return frame_;
+  const CameraCache& cache = cameraCache(slot_ - 'A');
+  if (frame_.empty()) {
+    cache.still.copyTo(frame_);
+  } else {
+    // Back to the still picture where the objects were.
+    const auto* still = cache.still.ptr<cv::Vec3b>();
+    auto* pixels = frame_.ptr<cv::Vec3b>();
+    for (int p : objectPixels_) pixels[p] = still[p];
+  }
+  objectPixels_.clear();
+  drawObjects(cache, frameIndex, frame_, [this](int p) { objectPixels_.push_back(p); });
+  return frame_;
 }
 
 void renderGroundPlane(long frameIndex, cv::Mat& out) {

@@ -21,10 +21,11 @@ YardObjects::YardObjects(long frameIndex) {
   bodies_[3] = {{430, 250 + 115 * s}, 0, s >= 0 ? 1.0 : -1.0, 15, 12, 0, {228, 230, 226}, {40, 140, 240}};
 
   bounds_ = cv::Rect2d();
-  for (const Body& b : bodies_) {
+  for (int i = 0; i < kBodies; ++i) {
+    const Body& b = bodies_[i];
     const double reach = b.radius > 0 ? b.radius : std::hypot(b.halfLength, b.halfWidth);
-    const cv::Rect2d box(b.centre.x - reach, b.centre.y - reach, 2 * reach, 2 * reach);
-    bounds_ = bounds_.area() > 0 ? (bounds_ | box) : box;
+    boxes_[i] = cv::Rect2d(b.centre.x - reach, b.centre.y - reach, 2 * reach, 2 * reach);
+    bounds_ = bounds_.area() > 0 ? (bounds_ | boxes_[i]) : boxes_[i];
   }
 }
 
