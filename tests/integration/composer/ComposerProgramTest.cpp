@@ -279,7 +279,9 @@ TEST_F(ComposerProgram, StreamGivesOneCompositePerRecordIdenticalToTheReference)
     activate();
     call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
     call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
-    auto dump = startDump(out.path(), 3, 2);
+    // The dump waits for a third composite that never comes; its time covers
+    // both injections, each lingering after its record, on a loaded machine.
+    auto dump = startDump(out.path(), 3, 6);
     inject(first);
     inject(second);
     ASSERT_TRUE(dump->waitExit(20s)) << dump->describe();
