@@ -201,6 +201,10 @@ PolicyReading readConnectionPolicy(const PropertyMap& properties, Side side,
   const std::string own = side == Side::OutPort ? "dataport.outport.buffer." : "dataport.inport.buffer.";
   const std::string shared = "dataport.buffer.";
   BufferPolicy& buffer = policy.buffer;
+  // A periodic writer with nothing new sends nothing unless asked to send
+  // its last record again: readback by default would repeat records.
+  if (side == Side::OutPort)
+    buffer.empty = EmptyPolicy::DoNothing;
   unsigned long length = static_cast<unsigned long>(buffer.length);
   read.count({own + "length", shared + "length"}, 1, kLongestBuffer, length,
              "a whole number of records from 1 to 1024");
@@ -285,10 +289,10 @@ const std::vector<PolicyKey>& connectionPolicyKeys()
       {"dataport.buffer.write.full_policy", "both", "OutPort: new, periodic; InPort: all", "overwrite",
        "overwrite, do_nothing, block"},
       {"dataport.buffer.write.timeout", "both", "as full_policy", "1.0", "seconds for block, capped at stall_timeout"},
-      {"dataport.buffer.read.empty_policy", "both", "OutPort: periodic; InPort: all", "readback",
-       "readback, do_nothing, block"},
+      {"dataport.buffer.read.empty_policy", "both", "OutPort: periodic; InPort: all",
+       "readback", "readback, do_nothing, block (OutPort: do_nothing by default; readback resends)"},
       {"dataport.buffer.read.timeout", "both", "as empty_policy", "1.0", "seconds for block"},
-      {"dataport.outport.buffer.*, dataport.inport.buffer.*", "one side", "as dataport.buffer.*", "",
+      {"dataport.{outport,inport}.buffer.*", "one side", "as dataport.buffer.*", "",
        "the same keys for one side only; they win"},
       {"dataport.serializer.cdr.endian", "both", "all", "little,big", "little, big, or a list in order of preference"},
       {"dataport.stall_timeout", "OutPort", "all", "0.1", "seconds a reader may take before it counts as stalled"},

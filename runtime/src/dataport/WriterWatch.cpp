@@ -64,7 +64,7 @@ void WriterWatch::run()
     auto watched = m_watched;
     lock.unlock();
     for (auto& entry : watched) {
-      std::string reason = check(*entry.second);
+      std::string reason = check(entry.first, *entry.second);
       if (!reason.empty()) {
         unwatch(entry.first);
         m_forget(entry.first, reason);
@@ -74,7 +74,7 @@ void WriterWatch::run()
   }
 }
 
-std::string WriterWatch::check(Watched& watched)
+std::string WriterWatch::check(const std::string& id, Watched& watched)
 {
   unsigned long long received = watched.received ? watched.received->load() : 0;
   if (received != watched.lastReceived) {
@@ -85,8 +85,15 @@ std::string WriterWatch::check(Watched& watched)
   omniORB::setClientThreadCallTimeout(static_cast<CORBA::ULong>(watched.stallMs));
   for (PortService_var& writer : watched.writers) {
     try {
-      if (writer->_non_existent())
-        return "its writer no longer exists";
+      ConnectorProfile_var profile = writer->get_connector_profile(id.c_str());
+      // Asked twice, a second apart: a connection being made is not listed
+      // by its writer until the whole connect has run.
+      if (std::string(profile->connector_id.in()).empty()) {
+        if (++watched.unlisted >= 2)
+          return "its writer's port no longer lists it";
+        return std::string();
+      }
+      watched.unlisted = 0;
     }
     catch (const CORBA::Exception& e) {
       if (failureOutcome(e) == PutOutcome::Gone)

@@ -1,6 +1,7 @@
 // An InPort's look at its writers: a connection whose records have stopped
-// coming has its writer's port asked whether it still exists; one that no
-// longer does, or has not answered for the give-up time, is forgotten.
+// coming has its writer's port asked whether it still lists the connection;
+// one whose writer no longer does (or no longer exists, or has not answered
+// for the give-up time) is forgotten.
 #ifndef RTM_DATAPORT_WRITERWATCH_H
 #define RTM_DATAPORT_WRITERWATCH_H
 
@@ -46,11 +47,12 @@ private:
     unsigned long stallMs = 100;
     ConnectionHealth health{30.0};
     double giveUpTime = 30.0;
+    int unlisted = 0;  // checks in a row that found it gone from its writer
   };
 
   void run();
   // Empty while the writers answer; otherwise why the connection ends.
-  std::string check(Watched& watched);
+  std::string check(const std::string& id, Watched& watched);
 
   Forget m_forget;
   std::mutex m_mutex;
