@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
+
+#include "LoggedValue.h"
 
 #ifdef SKYPLAN_HAVE_SCENE
 #include "scene/SceneCamera.h"
@@ -41,7 +42,7 @@ bool parseCameraSource(const std::string& text, CameraSourceSpec& spec, std::str
     const std::string slot = text.substr(6);
     if (slot.size() != 1 || slot[0] < 'A' || slot[0] > 'H') {
       if (error)
-        *error = "camera source \"" + text + "\" names no scene camera A to H";
+        *error = "camera source \"" + loggedValue(text) + "\" names no scene camera A to H";
       return false;
     }
     spec.kind = CameraSourceSpec::Kind::Scene;
@@ -61,6 +62,9 @@ bool sceneCamerasAvailable()
   return false;
 #endif
 }
+
+CameraSource::CameraSource() = default;
+CameraSource::~CameraSource() = default;
 
 bool CameraSource::openCapture()
 {
@@ -94,6 +98,9 @@ bool CameraSource::open(const CameraSourceSpec& spec, bool loop, const CameraFau
       return false;
     }
     m_sceneFrame = -1;
+#ifdef SKYPLAN_HAVE_SCENE
+    m_scene = std::make_unique<SceneCameraStream>(spec.slot);
+#endif
     m_opened = true;
     return true;
   }
@@ -107,7 +114,7 @@ void CameraSource::set(int property, double value)
     m_capture.set(property, value);
 }
 
-void CameraSource::read(cv::Mat& frame)
+void CameraSource::read(cv::Mat& frame, long sceneFrame)
 {
   frame.release();
   if (!m_opened)
@@ -116,7 +123,11 @@ void CameraSource::read(cv::Mat& frame)
   if (m_faults.emptyReads.contains(readNumber))
     return;
   if (m_spec.kind == CameraSourceSpec::Kind::Scene) {
-    readScene(frame);
+    m_sceneFrame = sceneFrame >= 0 ? sceneFrame : m_sceneFrame + 1;
+#ifdef SKYPLAN_HAVE_SCENE
+    // The stream keeps the picture; the caller copies it into the record.
+    frame = m_scene->render(m_sceneFrame);
+#endif
     return;
   }
   try {
@@ -130,37 +141,6 @@ void CameraSource::read(cv::Mat& frame)
   } catch (const cv::Exception&) {
     frame.release();
   }
-}
-
-namespace {
-
-// One clock for all scene cameras, so the cameras of one pass show the same instant.
-std::chrono::steady_clock::time_point sceneClockStart()
-{
-  static const auto start = std::chrono::steady_clock::now();
-  return start;
-}
-
-}  // namespace
-
-void CameraSource::readScene(cv::Mat& frame)
-{
-  using namespace std::chrono;
-  const auto period = duration_cast<steady_clock::duration>(seconds(1)) / kSceneFramesPerSecond;
-  const auto start = sceneClockStart();
-  // Like a camera: the newest frame not delivered yet, or else wait for the next one.
-  const long newest = static_cast<long>((steady_clock::now() - start) / period);
-  if (newest > m_sceneFrame) {
-    m_sceneFrame = newest;
-  } else {
-    ++m_sceneFrame;
-    std::this_thread::sleep_until(start + period * m_sceneFrame);
-  }
-#ifdef SKYPLAN_HAVE_SCENE
-  renderSceneCamera(m_spec.slot, m_sceneFrame, frame);
-#else
-  frame.release();
-#endif
 }
 
 void CameraSource::release()

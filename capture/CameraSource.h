@@ -2,6 +2,7 @@
 // The capture device of one camera: a video device by index, a video file or
 // image-sequence pattern that OpenCV opens, or a synthetic scene camera.
 
+#include <memory>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -10,6 +11,8 @@
 #include "camerasdk/AttemptSet.h"
 
 namespace skyplan {
+
+class SceneCameraStream;
 
 struct CameraSourceSpec
 {
@@ -37,23 +40,27 @@ bool sceneCamerasAvailable();
 class CameraSource
 {
 public:
+  CameraSource();
+  ~CameraSource();
+  CameraSource(const CameraSource&) = delete;
+  CameraSource& operator=(const CameraSource&) = delete;
+
   // Replaces whatever was open. False when the device does not open; *error
   // then says why when there is more to say than that.
   bool open(const CameraSourceSpec& spec, bool loop, const CameraFaults& faults, std::string* error);
   bool isOpened() const { return m_opened; }
   // Asks the device for a frame property; whether it accepts is not examined.
   void set(int property, double value);
-  // The next frame, waiting for it; empty when there is none. A scene camera
-  // delivers kSceneFramesPerSecond like a real camera, dropping the frames a
-  // slow reader misses.
-  void read(cv::Mat& frame);
-
-  static constexpr int kSceneFramesPerSecond = 30;
+  // The next frame; empty when there is none. A video device waits for its
+  // next frame; a file or sequence gives its next one at once; a scene camera
+  // shows scene frame `sceneFrame` (the rig's pass clock says which), or the
+  // one after the last it showed when that is negative.
+  void read(cv::Mat& frame, long sceneFrame = -1);
+  const CameraSourceSpec& spec() const { return m_spec; }
   void release();
 
 private:
   bool openCapture();
-  void readScene(cv::Mat& frame);
 
   CameraSourceSpec m_spec;
   bool m_loop = false;
@@ -62,6 +69,8 @@ private:
   long m_reads = 0;
   cv::VideoCapture m_capture;
   long m_sceneFrame = -1;  // index of the scene frame delivered last
+  // A scene camera's frames, redrawn only where its objects move.
+  std::unique_ptr<SceneCameraStream> m_scene;
 };
 
 }  // namespace skyplan

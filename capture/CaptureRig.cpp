@@ -1,6 +1,11 @@
 #include "CaptureRig.h"
 
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "FrameCopy.h"
+#include "LoggedValue.h"
 #include "SnapshotFiles.h"
 
 namespace skyplan {
@@ -8,8 +13,67 @@ namespace skyplan {
 CaptureRig::CaptureRig(CaptureHardware& hardware, const std::array<const std::string*, 8>& serials,
                        RTC::MultiCameraImages& record, std::ostream& console, LocalTimeClock clock)
   : m_hardware(hardware), m_serials(serials), m_record(record), m_console(console),
-    m_snapshot(std::move(clock))
+    m_snapshot(std::move(clock)),
+    m_passWait([](PassClock::Clock::time_point due) { std::this_thread::sleep_until(due); })
 {
+}
+
+void CaptureRig::configure(const CaptureSettings& settings)
+{
+  m_settings = settings;
+  if (!settings.fpsError.empty())
+    m_console << "[ERROR MESSEGE]Camera Setting Error = " << settings.fpsError << std::endl;
+}
+
+namespace {
+
+// The stamps.csv in the folder of an image sequence or video file.
+std::string stampsFileBeside(const std::string& path)
+{
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "stamps.csv";
+}
+
+}  // namespace
+
+void CaptureRig::startPassClock()
+{
+  m_passClock.reset();
+  const auto now = PassClock::Clock::now();
+  std::string stampsFile;
+  for (std::uint32_t i = 0; i < m_cameraNum && i < m_hardware.devices.size(); ++i) {
+    const CameraSourceSpec& spec = m_hardware.devices[i].spec();
+    if (spec.kind == CameraSourceSpec::Kind::Device)
+      return;  // a video device delivers at its own pace
+    if (spec.kind == CameraSourceSpec::Kind::File && stampsFile.empty()) {
+      const std::string candidate = stampsFileBeside(spec.path);
+      if (std::ifstream(candidate))
+        stampsFile = candidate;
+    }
+  }
+  if (!stampsFile.empty()) {
+    std::ifstream in(stampsFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<double> seconds;
+    std::string error;
+    if (parseStampsCsv(text.str(), seconds, &error)) {
+      m_passClock.emplace(offsetsFromTimes(seconds), now);
+      return;
+    }
+    m_console << "[ERROR MESSEGE]Camera Stamps Error = " << stampsFile << ": " << error
+              << "; pacing at " << m_settings.fps << " frames per second" << std::endl;
+  }
+  m_passClock.emplace(m_settings.fps, now);
+}
+
+long CaptureRig::waitForPass()
+{
+  if (!m_passClock)
+    return -1;
+  const PassClock::Pass pass = m_passClock->next(PassClock::Clock::now());
+  m_passWait(pass.due);
+  return pass.frame;
 }
 
 void CaptureRig::createSskControl(std::function<void()> retryPause)
@@ -76,6 +140,7 @@ bool CaptureRig::openCameras()
     device.set(3, 320.0);
     device.set(4, 240.0);
   }
+  startPassClock();
   return true;
 }
 
@@ -116,6 +181,23 @@ SlotSerials CaptureRig::currentSerials() const
   for (std::size_t k = 0; k < serials.size(); ++k)
     serials[k] = *m_serials[k];
   return serials;
+}
+
+bool CaptureRig::checkSerials(bool onlyIfChanged)
+{
+  SlotSerials serials = currentSerials();
+  if (onlyIfChanged && m_serialsChecked && serials == m_checkedSerials)
+    return true;
+  m_checkedSerials = serials;
+  m_serialsChecked = true;
+  int first = 0, second = 0;
+  if (!findDuplicateSerial(serials, first, second))
+    return true;
+  m_console << "[ERROR MESSEGE]Serial No Duplicate Error!! = [" << slotLetter(first) << "], ["
+            << slotLetter(second) << "]: SerialNo_" << slotLetter(first) << " and SerialNo_"
+            << slotLetter(second) << " are both \"" << loggedValue(serials[static_cast<std::size_t>(first)])
+            << "\"" << std::endl;
+  return false;
 }
 
 bool CaptureRig::identifySlot(std::uint32_t camera, int& slot)
@@ -159,26 +241,45 @@ bool CaptureRig::readControlRequests(const ControlRequests& requests, CaptureAct
 
 bool CaptureRig::captureAll(CaptureAction action)
 {
+  m_snapshotFiles.abandon();
   if (action == CaptureAction::Snapshot)
     stampSnapshot();
   for (CORBA::ULong k = 0; k < m_record.images.length(); ++k) {
     m_record.images[k].width = 0;
     m_record.images[k].height = 0;
   }
-  for (std::uint32_t i = 0; i < m_cameraNum; ++i)
-    if (!captureCamera(i, action))
+  const long sceneFrame = waitForPass();
+  if (m_settings.timestamps && m_wallClock) {
+    // One instant for the whole pass, taken just before the first camera is read.
+    const RTC::Time now = m_wallClock();
+    m_record.tm = now;
+    for (CORBA::ULong k = 0; k < m_record.images.length(); ++k)
+      m_record.images[k].tm = now;
+  }
+  for (std::uint32_t i = 0; i < m_cameraNum; ++i) {
+    if (!captureCamera(i, action, sceneFrame)) {
+      // A snapshot is kept whole or not at all.
+      m_snapshotFiles.abandon();
       return false;
+    }
+  }
+  if (action == CaptureAction::Snapshot && !m_snapshotFiles.commit()) {
+    m_console << "[ERROR MESSEGE]Camera Capture File Create Error!!" << std::endl;
+    m_console << "[ERROR MESSEGE]Camera Capture Snapshot Discarded: its files could not be renamed; "
+                 "no file of it was kept" << std::endl;
+    return false;
+  }
   return true;
 }
 
-bool CaptureRig::captureCamera(std::uint32_t camera, CaptureAction action)
+bool CaptureRig::captureCamera(std::uint32_t camera, CaptureAction action, long sceneFrame)
 {
   if (camera > 7) {
     printOutOfRange();
     return false;
   }
   cv::Mat frame;
-  m_hardware.devices[camera].read(frame);
+  m_hardware.devices[camera].read(frame, sceneFrame);
   int slot = 0;
   if (!identifySlot(camera, slot))
     return false;
@@ -211,9 +312,12 @@ bool CaptureRig::saveSnapshot(std::uint32_t slot)
   }
   const RTC::CameraImage& image = m_record.images[slot];
   const std::string fileName = captureSnapshotFileName(static_cast<int>(slot), m_snapshot);
-  if (!writeBgrJpeg(fileName, image.width, image.height, image.pixels.get_buffer(),
-                    image.pixels.length())) {
+  // Written under a temporary name; captureAll renames the set once it is whole.
+  if (!m_snapshotFiles.addBgrJpeg(fileName, image.width, image.height, image.pixels.get_buffer(),
+                                  image.pixels.length())) {
     m_console << "[ERROR MESSEGE]Camera Capture File Create Error!!" << std::endl;
+    m_console << "[ERROR MESSEGE]Camera Capture Snapshot Discarded: slot " << slotLetter(static_cast<int>(slot))
+              << " could not be written; no file of this snapshot was kept" << std::endl;
     return false;
   }
   return true;

@@ -2,16 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace skyplan {
-
-bool settingIsTrue(const std::string& text)
-{
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower == "yes" || lower == "true" || lower == "on" || lower == "1";
-}
 
 CaptureSettings readCaptureSettings(const std::function<std::string(const std::string&)>& lookup)
 {
@@ -32,6 +25,16 @@ CaptureSettings readCaptureSettings(const std::function<std::string(const std::s
   for (unsigned i = 0; i < settings.sources.size(); ++i)
     settings.sources[i] = lookup("camera.source." + std::to_string(i));
   settings.loop = settingIsTrue(lookup("camera.source.loop"));
+  const std::string fps = lookup("camera.source.fps");
+  if (!fps.empty()) {
+    char* end = nullptr;
+    const double value = std::strtod(fps.c_str(), &end);
+    if (end != fps.c_str() && *end == '\0' && value >= 0.1 && value <= 1000)
+      settings.fps = value;
+    else
+      settings.fpsError = "camera.source.fps \"" + fps + "\" is not a rate from 0.1 to 1000; using 30";
+  }
+  settings.timestamps = settingIsTrue(lookup(kTimestampsKey));
   return settings;
 }
 

@@ -8,6 +8,7 @@
 
 #include "camerasdk/CameraSdk.h"
 #include "camerasdk/RigDescription.h"
+#include "SettingText.h"
 
 namespace skyplan {
 
@@ -16,13 +17,13 @@ struct CaptureSettings
   SdkSettings sdk;
   std::array<std::string, 8> sources;  // camera.source.<index>; empty: not set
   bool loop = false;                   // camera.source.loop
+  double fps = 30;                     // camera.source.fps: the pass clock without a stamps.csv
+  std::string fpsError;                // why a camera.source.fps text was not taken
+  bool timestamps = false;             // skyplan.timestamps: stamp each pass with the wall clock
 };
 
 // lookup gives the configured text of a key, empty when it is not set.
 CaptureSettings readCaptureSettings(const std::function<std::string(const std::string&)>& lookup);
-
-// "yes", "true", "on" and "1" in any letter case.
-bool settingIsTrue(const std::string& text);
 
 // The source of camera index i: its camera.source.<i> setting, else the rig
 // file's source for that camera, else device index i.

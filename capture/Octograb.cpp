@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <coil/Time.h>
 #include <opencv2/core/utils/logger.hpp>
 
 #include "FpsMeter.h"
@@ -65,6 +66,13 @@ RTC::ReturnCode_t Octograb::onInitialize()
   // warnings (end of a sequence, probing of backends) off it.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
   m_rig.configure(skyplan::readCaptureSettings([this](const std::string& key) { return captureSetting(key); }));
+  m_rig.setWallClock([] {
+    const coil::TimeValue now = coil::gettimeofday();
+    RTC::Time stamp;
+    stamp.sec = static_cast<CORBA::ULong>(now.sec());
+    stamp.nsec = static_cast<CORBA::ULong>(now.usec() * 1000);
+    return stamp;
+  });
   m_rig.createSskControl();
   return RTC::RTC_OK;
 }
@@ -82,7 +90,7 @@ RTC::ReturnCode_t Octograb::onFinalize()
 
 RTC::ReturnCode_t Octograb::onActivated(RTC::UniqueId)
 {
-  if (!m_rig.hasSskControl() || !m_rig.connectCameras())
+  if (!m_rig.hasSskControl() || !m_rig.checkSerials(false) || !m_rig.connectCameras())
     return RTC::RTC_ERROR;
   m_rig.sizeRecord();
   return RTC::RTC_OK;
@@ -109,6 +117,9 @@ bool Octograb::readControlRequests(skyplan::CaptureAction& action)
 
 RTC::ReturnCode_t Octograb::onExecute(RTC::UniqueId)
 {
+  // Serial numbers changed from outside are checked before they are used.
+  if (!m_rig.checkSerials(true))
+    return RTC::RTC_ERROR;
   skyplan::CaptureAction action = skyplan::CaptureAction::None;
   if (!readControlRequests(action))
     return RTC::RTC_ERROR;

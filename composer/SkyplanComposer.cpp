@@ -3,6 +3,8 @@
 #include "FpsMeter.h"
 #include "ComposerCycle.h"
 #include "SnapshotFiles.h"
+#include "SettingText.h"
+#include "SnapshotSet.h"
 #include "composition/ComposerParameters.h"
 
 #include <iostream>
@@ -40,6 +42,12 @@ SkyplanComposer::~SkyplanComposer() = default;
 RTC::ReturnCode_t SkyplanComposer::onInitialize()
 {
     addInPort("MultiCaptureDataIn", m_MultiCaptureDataInIn);
+    // A record is composed on arrival; the periodic cycle stays for the
+    // control requests and error recovery.
+    m_MultiCaptureDataInIn.setOnReceived([this] { wakeExecution(); });
+    const coil::Properties& settings = RTC::Manager::instance().getConfig();
+    m_copyStamp = skyplan::settingIsTrue(settings.getProperty(skyplan::kTimestampsKey));
+    m_compositionCpu.setEnabled(skyplan::settingIsTrue(settings.getProperty(skyplan::kCompositionCpuKey)));
     addOutPort("SkyplanDataOut", m_SkyplanDataOutOut);
 
     m_SkyplanControlServPort.registerProvider(
@@ -90,6 +98,9 @@ RTC::ReturnCode_t SkyplanComposer::onDeactivated(RTC::UniqueId)
 {
     m_control = skyplan::ComposerControlState();
     m_snapshotStamp.clear();
+    const std::string cpu = m_compositionCpu.takeReport();
+    if (!cpu.empty())
+        std::cout << cpu << std::endl;
     return RTC::RTC_OK;
 }
 
@@ -101,8 +112,10 @@ RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
 
     skyplan::ComposerCycleSteps steps;
     steps.hasNewRecord = [this] { return m_MultiCaptureDataInIn.isNew(); };
-    steps.readRecord = [this]() -> const RTC::MultiCameraImages& {
+    steps.readRecord = [this](bool newest) -> const RTC::MultiCameraImages& {
         m_MultiCaptureDataInIn.read();
+        while (newest && m_MultiCaptureDataInIn.isNew())
+            m_MultiCaptureDataInIn.read();
         return m_MultiCaptureDataIn;
     };
     steps.checkConfiguration = [this] { return checkConfiguration(); };
@@ -185,12 +198,17 @@ bool SkyplanComposer::composeOverhead()
     }
     m_SkyplanDataOut.pixels.length(static_cast<CORBA::ULong>(skyplan::kCompositeBytes));
     std::string error;
-    if (!m_composition.compose(frames, m_settings, m_SkyplanDataOut.pixels.get_buffer(), &error)) {
+    m_compositionCpu.start();
+    const bool composed = m_composition.compose(frames, m_settings, m_SkyplanDataOut.pixels.get_buffer(), &error);
+    m_compositionCpu.stop();
+    if (!composed) {
         std::cout << "[ERROR MESSEGE]Skyplan Compose Error!! " << error << std::endl;
         return false;
     }
     m_SkyplanDataOut.width = skyplan::kCompositeWidth;
     m_SkyplanDataOut.height = skyplan::kCompositeHeight;
+    if (m_copyStamp)
+        m_SkyplanDataOut.tm = m_MultiCaptureDataIn.tm;
     return true;
 }
 
@@ -202,9 +220,11 @@ bool SkyplanComposer::saveSnapshot()
         return false;
     }
     const std::string name = skyplan::skyplanSnapshotFileName(m_snapshotStamp);
-    if (!skyplan::writeBgrJpeg(name, m_SkyplanDataOut.width, m_SkyplanDataOut.height,
-                               m_SkyplanDataOut.pixels.get_buffer(),
-                               m_SkyplanDataOut.pixels.length())) {
+    // Whole or not at all: a full disk leaves no part of a file behind.
+    skyplan::SnapshotSet file;
+    if (!file.addBgrJpeg(name, m_SkyplanDataOut.width, m_SkyplanDataOut.height,
+                         m_SkyplanDataOut.pixels.get_buffer(), m_SkyplanDataOut.pixels.length()) ||
+        !file.commit()) {
         std::cout << "[ERROR MESSEGE]Skyplan File Create Error!!" << std::endl;
         return false;
     }

@@ -7,6 +7,7 @@
 #include "camerasdk/RigFile.h"
 #include "camerasdk/SimulatedRig.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -40,7 +41,8 @@ void driveRig(const skyplan::RigDescription& rig)
     sdk.close();
   }
   const std::size_t callsPerRound = 3 + 2 * static_cast<std::size_t>(cameras + 3);
-  require(sdk.calls().size() == 3 * callsPerRound, "every call is recorded");
+  require(sdk.callCount() == 3 * callsPerRound, "every call is counted");
+  require(sdk.calls().size() == std::min(sdk.callCount(), skyplan::SimulatedRig::keptCalls), "the latest calls are kept");
 }
 
 }  // namespace

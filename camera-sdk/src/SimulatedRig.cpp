@@ -40,6 +40,9 @@ void SimulatedRig::record(SdkCall call)
   if (m_callLog)
     *m_callLog << describeCall(call) << std::endl;
   m_calls.push_back(std::move(call));
+  if (m_calls.size() > keptCalls)
+    m_calls.pop_front();
+  ++m_callCount;
 }
 
 int SimulatedRig::open()
@@ -93,7 +96,13 @@ int SimulatedRig::nm30_set_panorama_mode(int number, int mode)
 std::vector<SdkCall> SimulatedRig::calls() const
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_calls;
+  return std::vector<SdkCall>(m_calls.begin(), m_calls.end());
+}
+
+std::size_t SimulatedRig::callCount() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_callCount;
 }
 
 }  // namespace skyplan

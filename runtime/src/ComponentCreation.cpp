@@ -3,6 +3,7 @@
 // naming services.
 #include "ManagerImpl.h"
 
+#include "ExecutionRate.h"
 #include "Log.h"
 #include "ManagerConfig.h"
 
@@ -84,7 +85,8 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
     }
 
     coil::Properties config_file;
-    std::string config_path = componentConfigFile(factory.profile, m_impl->config, instance_name);
+    std::string config_path = resolveBesideConfig(componentConfigFile(factory.profile, m_impl->config, instance_name),
+                                                  m_impl->configFile);
     if (!config_path.empty()) {
         std::ifstream in(config_path);
         if (in)
@@ -104,14 +106,12 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
         return nullptr;
     }
 
-    double rate = 0.0;
-    std::string rate_text = properties.getProperty("exec_cxt.periodic.rate",
-                                                   m_impl->config.getProperty("exec_cxt.periodic.rate"));
-    if (!coil::stringTo(rate, rate_text.c_str()) || !(rate > 0.0)) {
-        if (!rate_text.empty())
-            log::error(instance_name + ": exec_cxt.periodic.rate \"" + rate_text + "\" is not a positive number; using 1000 Hz");
-        rate = 1000.0;
-    }
+    std::string rate_problem;
+    double rate = rateFromText(properties.getProperty("exec_cxt.periodic.rate",
+                                                      m_impl->config.getProperty("exec_cxt.periodic.rate")),
+                               rate_problem);
+    if (!rate_problem.empty())
+        log::error(instance_name + ": " + rate_problem);
     comp->startExecutionContext(rate);
 
     Hosted hosted{comp, type_name, factory.destroy, {}};

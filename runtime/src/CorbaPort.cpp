@@ -8,9 +8,30 @@ namespace RTC {
 
 namespace {
 
+// The older form, in the port profile and the connector profile.
 std::string providerKey(const std::string& type_name, const std::string& instance_name)
 {
     return "port." + type_name + "." + instance_name;
+}
+
+// The form the middleware's later releases publish and look up in a
+// connector profile: "<component>.port.<port>.provided.<type>.<instance>",
+// from a port profile name "<component>.<port>".
+std::string qualifiedProviderKey(const std::string& port_profile_name, const std::string& type_name,
+                                 const std::string& instance_name)
+{
+    std::size_t dot = port_profile_name.find('.');
+    std::string component = dot == std::string::npos ? "" : port_profile_name.substr(0, dot);
+    std::string port = dot == std::string::npos ? port_profile_name : port_profile_name.substr(dot + 1);
+    return component + ".port." + port + ".provided." + type_name + "." + instance_name;
+}
+
+void appendString(NVList& properties, const std::string& key, const std::string& value)
+{
+    CORBA::ULong length = properties.length();
+    properties.length(length + 1);
+    properties[length].name = key.c_str();
+    properties[length].value <<= value.c_str();
 }
 
 } // namespace
@@ -74,11 +95,9 @@ ReturnCode_t CorbaPort::publishInterfaces(ConnectorProfile& connector_profile)
 {
     NVList& properties = connector_profile.properties;
     for (const auto& provider : m_providers) {
-        std::string key = providerKey(provider.typeName, provider.instanceName);
-        CORBA::ULong length = properties.length();
-        properties.length(length + 1);
-        properties[length].name = key.c_str();
-        properties[length].value <<= provider.ior.c_str();
+        appendString(properties, qualifiedProviderKey(getName(), provider.typeName, provider.instanceName),
+                     provider.ior);
+        appendString(properties, providerKey(provider.typeName, provider.instanceName), provider.ior);
     }
     return RTC_OK;
 }

@@ -4,10 +4,14 @@
 
 #include "Log.h"
 #include "ManagerConfig.h"
+#include "NamingUpdate.h"
+#include "OrbStartup.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace RTC {
 
@@ -21,6 +25,7 @@ Manager::Manager() : m_impl(new Impl)
 
 Manager::~Manager()
 {
+    m_impl->stopNamingUpdates();
     if (m_impl->background.joinable())
         m_impl->background.join();
 }
@@ -42,12 +47,21 @@ Manager* Manager::init(int argc, char** argv)
     Impl& impl = *theManager->m_impl;
 
     CommandLine command_line = parseCommandLine(argc, argv);
+    if (command_line.help) {
+        std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "program";
+        std::fputs(usageText(program.substr(program.rfind('/') + 1)).c_str(), stdout);
+        std::fflush(stdout);
+        std::exit(0);
+    }
     std::vector<std::string> problems = command_line.problems;
-    impl.config = loadManagerConfig(command_line, problems);
+    impl.config = loadManagerConfig(command_line, problems, &impl.configFile);
     impl.orbOptions = command_line.orbOptions;
-    log::setInfoEnabled(isYes(impl.config.getProperty("logger.enable")));
+    for (const auto& problem : log::configure(impl.config, static_cast<long>(getpid())))
+        problems.push_back(problem);
     for (const auto& problem : problems)
-        log::error(problem);
+        log::warn(problem);
+    log::debug(impl.configFile.empty() ? std::string("no configuration file found; using the defaults")
+                                       : "configuration from " + impl.configFile);
 
     impl.initOrb();
 
@@ -69,19 +83,41 @@ void Manager::Impl::initOrb()
 {
     std::vector<std::string> args = orbArguments(config);
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
-    std::vector<char*> argv;
-    static std::string program = "rtm";
-    argv.push_back(&program[0]);
-    for (auto& arg : args)
-        argv.push_back(&arg[0]);
-    int argc = static_cast<int>(argv.size());
-    argv.push_back(nullptr);
-    orb = CORBA::ORB_init(argc, argv.data());
-    CORBA::Object_var obj = orb->resolve_initial_references("RootPOA");
-    poa = PortableServer::POA::_narrow(obj);
+    startOrbOrExit(args, config, orbOptions, orb, poa);
     poaManager = poa->the_POAManager();
-    if (isYes(config.getProperty("naming.enable")))
+    if (isYes(config.getProperty("naming.enable"))) {
         naming.reset(new NamingBinder(orb, nameServiceLocations(config)));
+        startNamingUpdates();
+    }
+}
+
+void Manager::Impl::startNamingUpdates()
+{
+    std::vector<std::string> problems;
+    NamingUpdateSettings settings = namingUpdateSettings(config, problems);
+    for (const auto& problem : problems)
+        log::error(problem);
+    if (!settings.enabled)
+        return;
+    namingUpdater = std::thread([this, settings] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!namingWake.wait_for(lock, settings.interval, [this] { return namingStop; })) {
+            lock.unlock();
+            naming->refresh(settings.rebind);
+            lock.lock();
+        }
+    });
+}
+
+void Manager::Impl::stopNamingUpdates()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        namingStop = true;
+    }
+    namingWake.notify_all();
+    if (namingUpdater.joinable())
+        namingUpdater.join();
 }
 
 Manager& Manager::instance()
@@ -196,6 +232,8 @@ void Manager::Impl::shutdown()
         shutDown = true;
         leaving.swap(components);
     }
+    // No name may come back while the components leave.
+    stopNamingUpdates();
     for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
         finalize(*it);
     try {

@@ -1,7 +1,11 @@
 #include "ManagerConfig.h"
 
+#include "ConfigKeys.h"
+#include "PropertyLines.h"
+
 #include <coil/stringutil.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -41,15 +45,32 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
     CommandLine result;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "-f") == 0 || std::strcmp(arg, "-o") == 0) {
+        const bool takes_value = std::strcmp(arg, "-f") == 0 || std::strcmp(arg, "-o") == 0 ||
+                                 std::strcmp(arg, "-p") == 0 || std::strcmp(arg, "-l") == 0;
+        if (takes_value) {
             if (i + 1 >= argc) {
                 result.problems.push_back(std::string("option ") + arg + " needs a value");
                 break;
             }
             std::string value = argv[++i];
-            if (arg[1] == 'f') {
+            switch (arg[1]) {
+            case 'f':
                 result.configFile = value;
                 continue;
+            case 'p': {
+                long port = 0;
+                if (!coil::stringTo(port, value.c_str()) || std::to_string(port) != trim(value) || port < 1 ||
+                    port > 65535)
+                    result.problems.push_back("ignoring -p \"" + value + "\": expected a port number 1-65535");
+                else
+                    result.port = std::to_string(port);
+                continue;
+            }
+            case 'l':
+                result.problems.push_back("-l " + value + ": loading modules is not supported; not loaded");
+                continue;
+            default:
+                break;
             }
             std::size_t colon = value.find(':');
             std::string key = colon == std::string::npos ? "" : trim(value.substr(0, colon));
@@ -58,6 +79,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
                 continue;
             }
             result.overrides.emplace_back(key, trim(value.substr(colon + 1)));
+        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            result.help = true;
+        } else if (std::strcmp(arg, "-a") == 0) {
+            // No manager servant: this runtime never starts one.
+        } else if (std::strcmp(arg, "-d") == 0) {
+            result.problems.push_back("-d: a master manager is not supported; starting as a plain manager");
         } else if (std::strncmp(arg, "-ORB", 4) == 0) {
             // ORB options given directly go to the ORB with their value.
             result.orbOptions.push_back(arg);
@@ -70,6 +97,59 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
     return result;
 }
 
+std::string usageText(const std::string& program)
+{
+    return "Usage: " + program + R"( [options]
+
+Options (as the OpenRTM-aist manager takes them):
+  -f FILE         configuration file; without it: $RTC_MANAGER_CONFIG, ./rtc.conf,
+                  /etc/rtc.conf, /etc/rtc/rtc.conf, /usr/local/etc/rtc.conf,
+                  /usr/local/etc/rtc/rtc.conf (the first that exists)
+  -o KEY:VALUE    set a configuration key, over the file (repeatable)
+  -p PORT         the ORB listens on PORT (on the hosts of corba.endpoints)
+  -a              no manager servant (there never is one)
+  -d, -l MODULE   master manager, module loading: not supported
+  -ORBxxx VALUE   passed to the ORB
+  -h, --help      this text
+
+Main keys (rtc.conf or -o):
+  corba.nameservers       naming service host[:port] (localhost; port 2809)
+  corba.endpoints         where the ORB listens, host:port (every interface;
+                          127.0.0.1: keeps it on loopback); corba.endpoint also
+  naming.enable           YES/NO: register components in the naming service
+  naming.formats          their names (%h.host_cxt/%n.rtc)
+  exec_cxt.periodic.rate  execute cycles per second (1000)
+  logger.enable           YES/NO: the runtime's information lines (YES)
+  logger.log_level        SILENT FATAL ERROR WARN INFO DEBUG TRACE VERBOSE PARANOID (INFO)
+  logger.file_name        write the runtime's lines to this file (%p: process id);
+                          standard error when not set
+  logger.date_format      strftime format of their time (%b %d %H:%M:%S)
+  <category>.<type>.config_file
+                          a component's parameter file (working directory first,
+                          then the folder of rtc.conf)
+)";
+}
+
+const std::vector<std::string>& systemConfigLocations()
+{
+    static const std::vector<std::string> locations = {"/etc/rtc.conf", "/etc/rtc/rtc.conf",
+                                                       "/usr/local/etc/rtc.conf", "/usr/local/etc/rtc/rtc.conf"};
+    return locations;
+}
+
+std::vector<std::string> configFileCandidates(const CommandLine& command_line, const char* environment_value,
+                                              const std::vector<std::string>& system_locations)
+{
+    std::vector<std::string> candidates;
+    if (!command_line.configFile.empty())
+        candidates.push_back(command_line.configFile);
+    if (environment_value != nullptr && *environment_value != '\0')
+        candidates.push_back(environment_value);
+    candidates.push_back("rtc.conf");
+    candidates.insert(candidates.end(), system_locations.begin(), system_locations.end());
+    return candidates;
+}
+
 coil::Properties managerDefaults()
 {
     static const char* const defaults[] = {
@@ -79,6 +159,9 @@ coil::Properties managerDefaults()
         "corba.giop_max_msg_size", "67108864",
         "naming.enable", "YES",
         "naming.formats", "%h.host_cxt/%n.rtc",
+        "naming.update.enable", "YES",
+        "naming.update.interval", "10",
+        "naming.update.rebind", "YES",
         "exec_cxt.periodic.rate", "1000",
         "logger.enable", "YES",
         "manager.name", "manager",
@@ -88,31 +171,94 @@ coil::Properties managerDefaults()
     return coil::Properties(defaults);
 }
 
-coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems)
+coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
+                                   std::string* file_used)
 {
-    coil::Properties config = managerDefaults();
-    std::string file = command_line.configFile;
-    if (file.empty() && fileExists("rtc.conf"))
-        file = "rtc.conf";
-    if (!file.empty()) {
-        std::ifstream in(file);
+    return loadManagerConfig(command_line, problems, std::getenv("RTC_MANAGER_CONFIG"), systemConfigLocations(),
+                             file_used);
+}
+
+coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
+                                   const char* environment_value, const std::vector<std::string>& system_locations,
+                                   std::string* file_used)
+{
+    const coil::Properties defaults = managerDefaults();
+    coil::Properties config = defaults;
+    std::vector<KeyOrigin> origins;
+    std::string used;
+    const std::vector<std::string> candidates =
+        configFileCandidates(command_line, environment_value, system_locations);
+    // -f and $RTC_MANAGER_CONFIG are asked for by name: say when they fail.
+    std::size_t named = (command_line.configFile.empty() ? 0 : 1) +
+                        (environment_value != nullptr && *environment_value != '\0' ? 1 : 0);
+    for (std::size_t i = 0; i < candidates.size() && used.empty(); ++i) {
+        std::ifstream in(candidates[i]);
         if (!in) {
-            problems.push_back("cannot read configuration file \"" + file + "\"; using the defaults");
-        } else {
-            coil::Properties loaded;
-            loaded.load(in);
-            config.merge(loaded);
+            if (i < named)
+                problems.push_back("cannot read configuration file \"" + candidates[i] + "\"; " +
+                                   (i + 1 < named ? "trying the next one" : "looking in the usual places"));
+            continue;
         }
+        used = candidates[i];
+        coil::readPropertyLines(in, [&](const std::string& key, const std::string& value, int line) {
+            config.setProperty(key, value);
+            origins.push_back({key, value, used + ":" + std::to_string(line)});
+        });
     }
-    for (const auto& entry : command_line.overrides)
+    for (const auto& entry : command_line.overrides) {
         config.setProperty(entry.first, entry.second);
+        origins.push_back({entry.first, entry.second, "-o"});
+    }
+    if (!command_line.port.empty())
+        config.setProperty("corba.endpoints", endpointsWithPort(effectiveEndpoints(config), command_line.port));
+
+    for (const auto& line : checkKeys(origins))
+        problems.push_back(line);
+    // A value that does not convert gives way to the default.
+    for (const auto& origin : origins) {
+        const KnownKey* known = findKnownKey(origin.key);
+        if (known == nullptr || known->use != KeyUse::Read || valueFits(known->value, config.getProperty(origin.key)))
+            continue;
+        if (defaults.hasKey(origin.key))
+            config.setProperty(origin.key, defaults.getProperty(origin.key));
+        else
+            config.removeProperty(origin.key);
+    }
+    if (isYes(config.getProperty("naming.enable")) && trim(config.getProperty("naming.formats")).empty())
+        problems.push_back("naming.formats is empty: components are not registered in the naming service");
+    if (file_used != nullptr)
+        *file_used = used;
     return config;
+}
+
+std::string effectiveEndpoints(const coil::Properties& config)
+{
+    const std::string plural = trim(config.getProperty("corba.endpoints"));
+    return plural.empty() ? trim(config.getProperty("corba.endpoint")) : plural;
+}
+
+std::string endpointsWithPort(const std::string& endpoints, const std::string& port)
+{
+    std::string result;
+    for (const auto& endpoint : splitList(endpoints, ",;")) {
+        std::string host = endpoint;
+        if (host.compare(0, 9, "giop:tcp:") == 0)
+            host = host.substr(9);
+        else if (host.compare(0, 5, "giop:") == 0)
+            continue;  // not a TCP endpoint: no port to set
+        std::size_t bracket = host.rfind(']');
+        std::size_t colon = host.rfind(':');
+        if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket))
+            host = host.substr(0, colon);
+        result += (result.empty() ? "" : ",") + host + ":" + port;
+    }
+    return result.empty() ? ":" + port : result;
 }
 
 std::vector<std::string> orbArguments(const coil::Properties& config)
 {
     std::vector<std::string> args;
-    for (const auto& endpoint : splitList(config.getProperty("corba.endpoints"), ",;")) {
+    for (const auto& endpoint : splitList(effectiveEndpoints(config), ",;")) {
         args.push_back("-ORBendPoint");
         args.push_back(endpoint.compare(0, 5, "giop:") == 0 ? endpoint : "giop:tcp:" + endpoint);
     }
@@ -220,6 +366,17 @@ std::string componentConfigFile(const coil::Properties& profile, const coil::Pro
     if (file.empty())
         file = manager.getProperty(category + "." + profile.getProperty("type_name") + ".config_file");
     return trim(file);
+}
+
+std::string resolveBesideConfig(const std::string& path, const std::string& manager_config_file)
+{
+    if (path.empty() || path[0] == '/' || fileExists(path) || manager_config_file.empty())
+        return path;
+    std::size_t slash = manager_config_file.rfind('/');
+    if (slash == std::string::npos)
+        return path;  // rtc.conf in the working directory: already looked there
+    std::string beside = manager_config_file.substr(0, slash + 1) + path;
+    return fileExists(beside) ? beside : path;
 }
 
 std::vector<PreConnection> parsePreConnections(const std::string& text, std::vector<std::string>& problems)

@@ -13,22 +13,48 @@ namespace RTC {
 
 struct CommandLine {
     std::string configFile;                                      // -f FILE
+    std::string port;                                            // -p PORT: where the ORB listens
+    bool help = false;                                           // -h, --help
     std::vector<std::pair<std::string, std::string>> overrides;  // -o key:value, in order
     std::vector<std::string> orbOptions;                         // -ORBxxx value, passed to the ORB
     std::vector<std::string> problems;                           // one line each
 };
 
+// The middleware's options: -f FILE, -o key:value, -p PORT, -a (no manager
+// servant: there never is one), -h/--help, -ORBxxx value. -d and -l MODULE
+// are refused with one line each; the program starts anyway.
 CommandLine parseCommandLine(int argc, const char* const argv[]);
+
+// What -h prints: the options and the main rtc.conf keys.
+std::string usageText(const std::string& program);
+
+// The configuration files tried in order: -f FILE, $RTC_MANAGER_CONFIG,
+// ./rtc.conf, then the system locations; the first that exists is read.
+std::vector<std::string> configFileCandidates(const CommandLine& command_line, const char* environment_value,
+                                              const std::vector<std::string>& system_locations);
+const std::vector<std::string>& systemConfigLocations();
 
 // The settings a manager starts with before rtc.conf.
 coil::Properties managerDefaults();
 
-// Defaults, then the configuration file (-f FILE, else ./rtc.conf when it
-// exists), then the overrides. Problems (an unreadable -f file) are appended
-// to problems; the result is usable either way.
-coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems);
+// Defaults, then the first configuration file of configFileCandidates,
+// then the overrides, then -p. Problems (a missing -f file, unknown or
+// unsupported keys, values that do not convert, which fall back to their
+// defaults) are appended to problems; the result is usable either way.
+// file_used receives the path of the file read ("" when none).
+coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
+                                   std::string* file_used = nullptr);
+coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
+                                   const char* environment_value, const std::vector<std::string>& system_locations,
+                                   std::string* file_used);
 
-// ORB_init arguments: one -ORBendPoint per corba.endpoints entry
+// The endpoints the ORB listens on: corba.endpoints, or the older singular
+// corba.endpoint when the plural is not set.
+std::string effectiveEndpoints(const coil::Properties& config);
+// Endpoints with the port replaced by port; ":port" when there are none.
+std::string endpointsWithPort(const std::string& endpoints, const std::string& port);
+
+// ORB_init arguments: one -ORBendPoint per effectiveEndpoints entry
 // ("HOST:PORT" -> giop:tcp:HOST:PORT), -ORBgiopMaxMsgSize from
 // corba.giop_max_msg_size, then corba.args split at white space.
 std::vector<std::string> orbArguments(const coil::Properties& config);
@@ -59,6 +85,11 @@ coil::Properties mergeComponentProperties(const coil::Properties& profile, const
 // or "<category>.<type_name>.config_file" of the manager; empty when none.
 std::string componentConfigFile(const coil::Properties& profile, const coil::Properties& manager,
                                 const std::string& instance_name);
+
+// Where a relative file named in rtc.conf is found: in the working directory
+// when it is there, else in the folder of rtc.conf (manager_config_file);
+// absolute paths and files found nowhere come back unchanged.
+std::string resolveBesideConfig(const std::string& path, const std::string& manager_config_file);
 
 // One entry of manager.components.preconnect:
 // "Comp0.out:Comp1.in(dataflow_type=push&interface_type=corba_cdr)".

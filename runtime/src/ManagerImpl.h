@@ -34,6 +34,7 @@ struct Hosted {
 
 struct Manager::Impl {
     coil::Properties config;
+    std::string configFile;  // the rtc.conf read, "" when none
     std::vector<std::string> orbOptions;
     CORBA::ORB_var orb;
     PortableServer::POA_var poa;
@@ -49,6 +50,10 @@ struct Manager::Impl {
     bool terminateRequested = false;
     bool shutDown = false;
     std::thread background;
+    // Checks the names every naming.update.interval; ends at shutdown.
+    std::thread namingUpdater;
+    std::condition_variable namingWake;
+    bool namingStop = false;
 
     void initOrb();
     RTObject_impl* findComponent(const std::string& instance_name);
@@ -58,6 +63,8 @@ struct Manager::Impl {
     void serve();
     void finalize(Hosted& hosted);
     void shutdown();
+    void startNamingUpdates();
+    void stopNamingUpdates();
     std::string instanceNameFor(const std::string& type_name);
 };
 

@@ -1,5 +1,6 @@
 #include "PeriodicExecutionContext.h"
 
+#include "ExecutionRate.h"
 #include "Log.h"
 #include "ServantRelease.h"
 
@@ -8,14 +9,14 @@
 namespace RTC {
 
 namespace {
-// The middleware's default when no rate is configured.
-constexpr double defaultRate = 1000.0;
 // How long a caller waits for its state change before giving up.
 constexpr auto requestTimeout = std::chrono::seconds(20);
+// More early cycles than an InPort's buffer holds records would find nothing.
+constexpr int maxEarlyCycles = 16;
 } // namespace
 
 PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate)
-    : m_owner(owner), m_machine(target, 0), m_rate(rate > 0.0 ? rate : defaultRate)
+    : m_owner(owner), m_machine(target, 0), m_rate(isAcceptedRate(rate) ? rate : defaultExecutionRate)
 {
 }
 
@@ -92,8 +93,8 @@ void PeriodicExecutionContext::run()
 {
     m_threadId = std::this_thread::get_id();
     m_machine.startup();
-    auto next = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_next = std::chrono::steady_clock::now();
     while (!m_quit) {
         while (!m_requests.empty()) {
             Pending pending = m_requests.front();
@@ -107,22 +108,32 @@ void PeriodicExecutionContext::run()
         if (m_quit)
             break;
         auto now = std::chrono::steady_clock::now();
-        if (m_cycling && now >= next) {
-            auto step = period();
+        const bool due = now >= m_next;
+        if (m_cycling && (due || m_earlyCycles > 0)) {
+            // Any cycle serves one early request; only a due one moves the
+            // ticks. The deadline moves before the cycle, so a set_rate
+            // during the cycle shortens it rather than being added to.
+            if (m_earlyCycles > 0)
+                --m_earlyCycles;
+            if (due)
+                m_next += period();
             lock.unlock();
             m_owner.updateConfiguration();
             m_machine.cycle();
             lock.lock();
-            next += step;
             // After a long action start afresh instead of catching up in a burst.
-            if (next + step < std::chrono::steady_clock::now())
-                next = std::chrono::steady_clock::now() + step;
+            auto after = std::chrono::steady_clock::now();
+            if (m_next + period() < after)
+                m_next = after + period();
             continue;
         }
-        if (m_cycling)
-            m_wake.wait_until(lock, next);
-        else
+        if (m_cycling) {
+            // A copy: set_rate moves m_next while this thread waits.
+            auto deadline = m_next;
+            m_wake.wait_until(lock, deadline);
+        } else {
             m_wake.wait(lock);
+        }
     }
     // Requests nobody will run any more still get an answer.
     for (auto& pending : m_requests)
@@ -151,6 +162,7 @@ ReturnCode_t PeriodicExecutionContext::runRequest(Request kind)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_cycling = false;
+            m_earlyCycles = 0;
         }
         m_machine.shutdown();
         return RTC_OK;
@@ -232,11 +244,16 @@ CORBA::Double PeriodicExecutionContext::get_rate()
 
 ReturnCode_t PeriodicExecutionContext::set_rate(CORBA::Double rate)
 {
-    if (!(rate > 0.0))
+    if (!isAcceptedRate(rate))
         return BAD_PARAMETER;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_rate = rate;
+        // The next cycle comes within one new period, not at the deadline
+        // the old (perhaps far slower) rate set.
+        auto soonest = std::chrono::steady_clock::now() + period();
+        if (m_next > soonest)
+            m_next = soonest;
     }
     m_wake.notify_all();
     return post(Request::RateChanged);
@@ -289,8 +306,19 @@ ExecutionContextProfile* PeriodicExecutionContext::get_profile()
     return profile._retn();
 }
 
+void PeriodicExecutionContext::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_earlyCycles < maxEarlyCycles)
+            ++m_earlyCycles;
+    }
+    m_wake.notify_all();
+}
+
 void PeriodicExecutionContext::tick()
 {
+    wake();
 }
 
 } // namespace RTC

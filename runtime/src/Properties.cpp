@@ -1,6 +1,8 @@
 #include <coil/Properties.h>
 #include <coil/stringutil.h>
 
+#include "PropertyLines.h"
+
 #include <istream>
 #include <ostream>
 
@@ -101,16 +103,34 @@ void Properties::merge(const Properties& other)
         setProperty(entry.first, entry.second);
 }
 
-bool Properties::load(std::istream& in)
+bool readPropertyLines(std::istream& in,
+                       const std::function<void(const std::string& key, const std::string& value, int line)>& entry)
 {
     std::string line;
     std::string pending;
+    int number = 0;
+    int first = 0;
+    auto take = [&](const std::string& text) {
+        std::size_t sep = text.find_first_of(":=");
+        if (sep == std::string::npos) {
+            // A bare key: the value is empty.
+            if (!trim(text).empty())
+                entry(trim(text), "", first);
+            return;
+        }
+        std::string key = trim(text.substr(0, sep));
+        if (!key.empty())
+            entry(key, trim(text.substr(sep + 1)), first);
+    };
     while (std::getline(in, line)) {
+        ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::string text = trim(line);
         if (pending.empty() && (text.empty() || text[0] == '#' || text[0] == '!'))
             continue;
+        if (pending.empty())
+            first = number;
         if (!text.empty() && text.back() == '\\') {
             text.pop_back();
             pending += text;
@@ -118,22 +138,18 @@ bool Properties::load(std::istream& in)
         }
         text = pending + text;
         pending.clear();
-        std::size_t sep = text.find_first_of(":=");
-        if (sep == std::string::npos) {
-            // A bare key: the value is empty.
-            setProperty(trim(text), "");
-            continue;
-        }
-        std::string key = trim(text.substr(0, sep));
-        if (!key.empty())
-            setProperty(key, trim(text.substr(sep + 1)));
+        take(text);
     }
-    if (!pending.empty()) {
-        std::size_t sep = pending.find_first_of(":=");
-        if (sep != std::string::npos)
-            setProperty(trim(pending.substr(0, sep)), trim(pending.substr(sep + 1)));
-    }
+    if (!pending.empty() && pending.find_first_of(":=") != std::string::npos)
+        take(pending);
     return !in.bad();
+}
+
+bool Properties::load(std::istream& in)
+{
+    return readPropertyLines(in, [this](const std::string& key, const std::string& value, int) {
+        setProperty(key, value);
+    });
 }
 
 void Properties::store(std::ostream& out) const

@@ -153,4 +153,30 @@ TEST(CameraSdk, CallLogHasOneLinePerCall)
             "nm30_get_id(12) = null\n");
 }
 
+TEST(SimulatedRig, RecordKeepsTheLatestCallsAndTheLogGetsThemAll)
+{
+  // A day of capture asks for serials in every cycle: the record must not grow with it.
+  std::ostringstream log;
+  std::istringstream rig_text("camera NM33-000001\n");
+  RigDescription description;
+  std::string error;
+  ASSERT_TRUE(skyplan::parseRig(rig_text, "test-rig", description, &error)) << error;
+  skyplan::SimulatedRig rig(description, &log);
+  const std::size_t asked = 3 * skyplan::SimulatedRig::keptCalls + 7;
+  for (std::size_t i = 0; i < asked; ++i)
+    rig.nm30_get_id(i % 2 == 0 ? 1 : 2);
+  rig.close();
+  const std::vector<skyplan::SdkCall> kept = rig.calls();
+  ASSERT_EQ(kept.size(), skyplan::SimulatedRig::keptCalls);
+  EXPECT_EQ(rig.callCount(), asked + 1);
+  EXPECT_EQ(kept.back().operation, "close");
+  // asked is odd: the last query before close was camera 1, the one before it camera 2.
+  EXPECT_EQ(describeCall(kept[kept.size() - 2]), "nm30_get_id(1) = \"NM33-000001\"");
+  EXPECT_EQ(describeCall(kept[kept.size() - 3]), "nm30_get_id(2) = null");
+  std::size_t lines = 0;
+  for (char c : log.str())
+    lines += c == '\n';
+  EXPECT_EQ(lines, asked + 1);
+}
+
 }  // namespace

@@ -70,6 +70,7 @@ struct RigHarness
     settings.sdk.rigFile = "rig.txt";
     settings.loop = loop;
     rig.configure(settings);
+    rig.setPassWait([this](skyplan::PassClock::Clock::time_point due) { waits.push_back(due); });
     rig.createSskControl([] {});
     now.tm_year = 124;
     now.tm_mon = 2;
@@ -116,6 +117,7 @@ struct RigHarness
   RTC::MultiCameraImages record;
   std::ostringstream console;
   std::tm now{};
+  std::vector<skyplan::PassClock::Clock::time_point> waits;  // when each pass was due
   skyplan::CaptureRig rig;
 };
 

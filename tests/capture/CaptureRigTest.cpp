@@ -18,7 +18,12 @@ std::string retryLines(const char* operation)
   return lines;
 }
 
-const std::string kConnected3 = "[MESSEGE]Camera Connect Success!!\n[MESSEGE]Camera Connect Num = 3\n";
+std::string connectedLines(int count)
+{
+  return "[MESSEGE]Camera Connect Success!!\n[MESSEGE]Camera Connect Num = " + std::to_string(count) + "\n";
+}
+
+const std::string kConnected3 = connectedLines(3);
 
 std::string threeCameras()
 {
@@ -193,6 +198,83 @@ TEST(CaptureRigPass, SequenceEndGivesAnEmptyFrameUnlessLooping)
   }
 }
 
+skyplan::CaptureSettings rigSettings(double fps, bool timestamps)
+{
+  skyplan::CaptureSettings settings;
+  settings.sdk.rigFile = "rig.txt";
+  settings.fps = fps;
+  settings.timestamps = timestamps;
+  return settings;
+}
+
+// Image sequences run at camera.source.fps, or at the timing of a
+// stamps.csv beside them; never as fast as the passes could go.
+TEST(CaptureRigPass, PacedByStampsBesideTheSequenceElseByTheRate)
+{
+  using namespace std::chrono_literals;
+  struct Case
+  {
+    const char* name;
+    const char* stamps;  // written beside the sequences; null: none
+    std::vector<std::chrono::milliseconds> gaps;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"rate", nullptr, {20ms, 20ms}, ""},
+      {"stamps", "record,stamp,arrival\n0,5.0,9\n1,5.1,9\n2,5.15,9\n", {100ms, 50ms}, ""},
+      {"bad stamps", "0,5.0,9\n1,five,9\n", {20ms, 20ms},
+       "[ERROR MESSEGE]Camera Stamps Error = seq/stamps.csv: line 2: expected record number, stamp, "
+       "arrival time; pacing at 50 frames per second\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("seq/stamps.csv");
+    if (c.stamps)
+      std::ofstream("seq/stamps.csv") << c.stamps;
+    RigHarness h(cameraLine(kDefaultSerials[0], 0));
+    h.rig.configure(rigSettings(50, false));
+    ASSERT_TRUE(h.activate()) << c.name;
+    for (std::size_t i = 0; i <= c.gaps.size(); ++i)
+      ASSERT_TRUE(h.rig.captureAll(CaptureAction::Stream)) << c.name;
+    ASSERT_EQ(h.waits.size(), c.gaps.size() + 1) << c.name;
+    for (std::size_t i = 0; i < c.gaps.size(); ++i)
+      EXPECT_EQ(h.waits[i + 1] - h.waits[i], c.gaps[i]) << c.name << ", pass " << i + 1;
+    EXPECT_EQ(h.takeConsole(), connectedLines(1) + c.console) << c.name;
+  }
+  std::filesystem::remove("seq/stamps.csv");
+}
+
+TEST(CaptureRigPass, TimestampsStampTheRecordAndEveryImageOncePerPass)
+{
+  for (bool on : {false, true}) {
+    RigHarness h(cameraLine(kDefaultSerials[2], 0));
+    h.rig.configure(rigSettings(1000, on));
+    int calls = 0;
+    h.rig.setWallClock([&calls] {
+      RTC::Time t;
+      t.sec = 1700000000u + static_cast<CORBA::ULong>(++calls);
+      t.nsec = 250u;
+      return t;
+    });
+    ASSERT_TRUE(h.activate());
+    // Without the setting the stamps stay whatever they were.
+    h.record.tm.sec = h.record.tm.nsec = 7;
+    for (int k = 0; k < 8; ++k)
+      h.record.images[k].tm.sec = h.record.images[k].tm.nsec = 7;
+    for (int pass = 1; pass <= 2; ++pass) {
+      ASSERT_TRUE(h.rig.captureAll(CaptureAction::Stream));
+      const CORBA::ULong sec = on ? 1700000000u + static_cast<CORBA::ULong>(pass) : 7u;
+      const CORBA::ULong nsec = on ? 250u : 7u;
+      EXPECT_EQ(h.record.tm.sec, sec) << on;
+      EXPECT_EQ(h.record.tm.nsec, nsec) << on;
+      for (int k = 0; k < 8; ++k) {  // empty slots too
+        EXPECT_EQ(h.record.images[k].tm.sec, sec) << on << " slot " << k;
+        EXPECT_EQ(h.record.images[k].tm.nsec, nsec) << on << " slot " << k;
+      }
+    }
+    EXPECT_EQ(calls, on ? 2 : 0);
+  }
+}
+
 TEST(CaptureRigChangeMode, SentToEveryCameraOnlyInCaptureMode1)
 {
   RigHarness h(threeCameras());
@@ -226,6 +308,24 @@ TEST(CaptureRigChangeMode, RejectedSwitchStopsAtThatCamera)
   EXPECT_TRUE(h.rig.readControlRequests({1, 1, 1}, action));
   EXPECT_EQ(action, CaptureAction::Stream);
   EXPECT_EQ(h.callsOf("nm30_set_panorama_mode").size(), 7u);
+}
+
+TEST(CaptureRigSerials, TwoSlotsWithOneSerialAreRefusedWhenCheckedAndWhenChanged)
+{
+  RigHarness h(cameraLine(kDefaultSerials[0], 0));
+  EXPECT_TRUE(h.rig.checkSerials(false));
+  h.serials[5] = kDefaultSerials[2];
+  const std::string line = "[ERROR MESSEGE]Serial No Duplicate Error!! = [C], [F]: SerialNo_C and SerialNo_F are both "
+                           "\"NM33-036236\"\n";
+  EXPECT_FALSE(h.rig.checkSerials(true));
+  EXPECT_EQ(h.takeConsole(), line);
+  // Unchanged since the last check: nothing new to say until activation checks again.
+  EXPECT_TRUE(h.rig.checkSerials(true));
+  EXPECT_FALSE(h.rig.checkSerials(false));
+  EXPECT_EQ(h.takeConsole(), line);
+  h.serials[5] = kDefaultSerials[5];
+  EXPECT_TRUE(h.rig.checkSerials(true));
+  EXPECT_EQ(h.takeConsole(), "");
 }
 
 class CaptureRigSnapshot : public ::testing::Test
@@ -286,8 +386,23 @@ TEST_F(CaptureRigSnapshot, AFileNamedLikeTheFolderFailsEverySnapshot)
   ASSERT_TRUE(h.activate());
   h.takeConsole();
   EXPECT_FALSE(h.rig.captureAll(CaptureAction::Snapshot));
-  EXPECT_EQ(h.takeConsole(), "[ERROR MESSEGE]Camera Capture File Create Error!!\n");
+  EXPECT_EQ(h.takeConsole(),
+            "[ERROR MESSEGE]Camera Capture File Create Error!!\n"
+            "[ERROR MESSEGE]Camera Capture Snapshot Discarded: slot A could not be written; no file of this "
+            "snapshot was kept\n");
   std::filesystem::remove("CaptureOutPut");
+}
+
+TEST_F(CaptureRigSnapshot, ALaterCameraThatFailsLeavesNoFileOfTheSnapshot)
+{
+  // The second camera's first frame is empty: the first camera's file was
+  // already written, and must go with the failed pass.
+  RigHarness h(cameraLine(kDefaultSerials[0], 0) + cameraLine(kDefaultSerials[1], 1) + "empty-frame 2 0\n");
+  ASSERT_TRUE(h.activate());
+  EXPECT_FALSE(h.rig.captureAll(CaptureAction::Snapshot));
+  EXPECT_EQ(files(), std::vector<std::string>{});
+  ASSERT_TRUE(h.rig.captureAll(CaptureAction::Snapshot));
+  EXPECT_EQ(files(), (std::vector<std::string>{"CaptureA_20240305140709_1.jpg", "CaptureB_20240305140709_1.jpg"}));
 }
 
 TEST_F(CaptureRigSnapshot, SlotAboveSevenIsRefused)

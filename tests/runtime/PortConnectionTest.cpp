@@ -1,6 +1,6 @@
 // The connection sequence of PortBase between two service ports of one
 // process: connect on one port reaches both, the providers' references are
-// published, disconnect from either side removes the connection on both.
+// published in both forms, disconnect from either side removes the connection on both.
 #include <rtm/CorbaPort.h>
 #include <rtm/Manager.h>
 
@@ -62,11 +62,15 @@ protected:
 
 TEST_F(PortConnection, ConnectReachesEveryPortAndDisconnectEitherSideRemovesIt)
 {
+    a.setName("Comp0.A");  // as a component names its ports
     RTC::ConnectorProfile profile = profileFor({&a, &b});
     ASSERT_EQ(a.connect(profile), RTC::RTC_OK);
     std::string id = profile.connector_id.in();
     EXPECT_EQ(id.size(), 36u);  // assigned by connect
     EXPECT_EQ(propertyOf(profile.properties, "port.RTC::PortService.svc").compare(0, 4, "IOR:"), 0);
+    // Both forms the middleware's releases look up.
+    EXPECT_EQ(propertyOf(profile.properties, "Comp0.port.A.provided.RTC::PortService.svc"),
+              propertyOf(profile.properties, "port.RTC::PortService.svc"));
 
     for (RTC::CorbaPort* port : {&a, &b}) {
         RTC::ConnectorProfileList_var list = port->get_connector_profiles();

@@ -86,6 +86,26 @@ TEST(SceneCamera, ThreadsRenderTheSameFramesAsOneThread) {
   }
 }
 
+// A stream redraws only where the objects were and are; its frames must
+// still be the scene's, whatever order the frames are asked for in.
+TEST(SceneCameraStream, FramesEqualFullRenderings) {
+  const long indices[] = {0, 1, 2, 3, 7, 6, 40, 41, 230, 231, 1000, 5, 5, 123456};
+  for (char slot = 'A'; slot <= 'H'; ++slot) {
+    SceneCameraStream stream(slot);
+    ASSERT_TRUE(stream.valid());
+    for (long f : indices) {
+      cv::Mat full;
+      renderSceneCamera(slot, f, full);
+      const cv::Mat& streamed = stream.render(f);
+      ASSERT_EQ(streamed.size(), full.size());
+      EXPECT_EQ(cv::norm(streamed, full, cv::NORM_INF), 0) << slot << ", frame " << f;
+    }
+  }
+  SceneCameraStream none('I');
+  EXPECT_FALSE(none.valid());
+  EXPECT_TRUE(none.render(3).empty());
+}
+
 TEST(YardObjects, PathsHoldEveryObjectPosition) {
   const cv::Mat paths = YardObjects::paths();
   ASSERT_EQ(paths.size(), cv::Size(471, 495));

@@ -55,24 +55,44 @@ NamingService::NamingService()
     // Another program may take the port between the check and omniNames'
     // bind: try a few ports.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        m_logDir.reset(new TempDir("omninames"));
         m_port = freeLoopbackPort();
-        std::string port = std::to_string(m_port);
-        ProcessOptions options;
-        options.logName = "omniNames-" + port;
-        m_process.reset(new Process("/usr/bin/omniNames",
-                                    {"-start", port, "-logdir", m_logDir->path(), "-ORBendPoint",
-                                     "giop:tcp:127.0.0.1:" + port},
-                                    options));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_process->running() && std::chrono::steady_clock::now() < deadline) {
-            if (acceptsConnections(m_port))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (start())
+            return;
         stop();
     }
     throw std::runtime_error("omniNames did not start on a loopback port");
+}
+
+bool NamingService::start()
+{
+    m_logDir.reset(new TempDir("omninames"));
+    std::string port = std::to_string(m_port);
+    ProcessOptions options;
+    options.logName = "omniNames-" + port;
+    m_process.reset(new Process("/usr/bin/omniNames",
+                                {"-start", port, "-logdir", m_logDir->path(), "-ORBendPoint",
+                                 "giop:tcp:127.0.0.1:" + port},
+                                options));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_process->running() && std::chrono::steady_clock::now() < deadline) {
+        if (acceptsConnections(m_port))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void NamingService::restartEmpty()
+{
+    stop();
+    // The old socket may linger a moment before the port can be bound again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (start())
+            return;
+        stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    throw std::runtime_error("omniNames did not start again on port " + std::to_string(m_port));
 }
 
 NamingService::~NamingService()

@@ -29,8 +29,16 @@ public:
 
     // Stops omniNames (SIGTERM, then SIGKILL) and waits for it.
     void stop();
+    // Stops it and starts it again on the same port with an empty data
+    // folder, as a naming service that lost its entries; throws
+    // std::runtime_error when it does not come up.
+    void restartEmpty();
 
 private:
+    // Starts omniNames on m_port with a fresh data folder; false when it
+    // does not accept connections within 10 s.
+    bool start();
+
     std::unique_ptr<TempDir> m_logDir;
     std::unique_ptr<Process> m_process;
     int m_port = 0;

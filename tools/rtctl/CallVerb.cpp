@@ -2,19 +2,22 @@
 // invocation interface so rtctl needs no stubs of the service. An operation
 // called without an argument is taken for a getter returning a long (its
 // result is printed); with an integer argument, for a setter returning void.
+// The reference comes from the port profile, or else from a short
+// connection of the port alone, where the middleware's ports publish it.
 #include "Client.h"
 
 #include <omniORB4/CORBA.h>
 
 #include <iostream>
+#include <memory>
 
 namespace rtctl {
 
 namespace {
 
-// The reference of a provided interface, as the port lists it in its
-// profile under "port.<type>.<instance>".
-std::string providerIor(const RTC::PortProfile& profile, const std::string& instance)
+// The type of the interface the port provides under instance; throws Error
+// listing the interfaces there are.
+std::string providedType(const RTC::PortProfile& profile, const std::string& instance)
 {
     std::string type;
     std::string names;
@@ -27,12 +30,70 @@ std::string providerIor(const RTC::PortProfile& profile, const std::string& inst
     if (type.empty())
         throw Error("port " + std::string(profile.name.in()) + " provides no interface " + instance +
                     " (interfaces: " + (names.empty() ? "none" : names) + ")");
-    const std::string key = "port." + type + "." + instance;
-    for (CORBA::ULong i = 0; i < profile.properties.length(); ++i)
-        if (key == profile.properties[i].name.in())
-            return anyText(profile.properties[i].value);
-    throw Error("port " + std::string(profile.name.in()) + " lists " + instance + " without its reference");
+    return type;
 }
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A provided reference in either form the middleware publishes:
+// "port.<type>.<instance>", or "<component>.port.<port>.provided.<type>.<instance>";
+// "" when neither is there.
+std::string providedReference(const SDOPackage::NVList& properties, const std::string& type,
+                              const std::string& instance)
+{
+    const std::string older = "port." + type + "." + instance;
+    const std::string qualified = ".provided." + type + "." + instance;
+    for (CORBA::ULong i = 0; i < properties.length(); ++i) {
+        std::string key = properties[i].name.in();
+        if (key == older || (endsWith(key, qualified) && key.find(".port.") != std::string::npos)) {
+            std::string ior = anyText(properties[i].value);
+            if (!ior.empty())
+                return ior;
+        }
+    }
+    return "";
+}
+
+// A connection of the service port alone, made only to learn a reference
+// that the port publishes at connect time; disconnected when it goes.
+class ShortConnection {
+public:
+    explicit ShortConnection(RTC::PortService_ptr port) : m_port(RTC::PortService::_duplicate(port))
+    {
+        m_profile.name = "rtctl.call";
+        m_profile.connector_id = "";
+        m_profile.ports.length(1);
+        m_profile.ports[0] = RTC::PortService::_duplicate(port);
+        RTC::ReturnCode_t result;
+        try {
+            result = m_port->connect(m_profile);
+        } catch (const CORBA::Exception& e) {
+            throw Error("cannot connect the service port to learn its references (" + exceptionText(e) + ")");
+        }
+        if (result != RTC::RTC_OK)
+            throw Error(std::string("cannot connect the service port to learn its references: ") +
+                        returnCodeName(result));
+    }
+    ~ShortConnection()
+    {
+        try {
+            m_port->disconnect(m_profile.connector_id);
+        } catch (const CORBA::Exception&) {
+            // The port went away: nothing is left to undo.
+        }
+    }
+    ShortConnection(const ShortConnection&) = delete;
+    ShortConnection& operator=(const ShortConnection&) = delete;
+
+    const SDOPackage::NVList& properties() const { return m_profile.properties; }
+
+private:
+    RTC::PortService_var m_port;
+    RTC::ConnectorProfile m_profile;
+};
 
 // What came back from one dynamic invocation.
 struct Outcome {
@@ -84,7 +145,25 @@ int callVerb(Client& client, const std::vector<std::string>& args)
     RTC::PortProfile_var profile = port->get_port_profile();
     const std::string& instance = args[1];
     const std::string& operation = args[2];
-    CORBA::Object_var target = client.orb()->string_to_object(providerIor(profile.in(), instance).c_str());
+    const std::string type = providedType(profile.in(), instance);
+    std::string ior = providedReference(profile->properties, type, instance);
+    // The middleware's ports publish references only in a connector profile:
+    // connect this one port for as long as the call takes.
+    std::unique_ptr<ShortConnection> connection;
+    if (ior.empty()) {
+        connection = std::make_unique<ShortConnection>(port.in());
+        ior = providedReference(connection->properties(), type, instance);
+    }
+    if (ior.empty())
+        throw Error("port " + std::string(profile->name.in()) + " lists " + instance +
+                    " without its reference, in its profile or at connect");
+    CORBA::Object_var target;
+    try {
+        target = client.orb()->string_to_object(ior.c_str());
+    } catch (const CORBA::Exception& e) {
+        throw Error("port " + std::string(profile->name.in()) + " gives " + instance +
+                    " a reference that is not one (" + exceptionText(e) + ")");
+    }
 
     if (has_argument) {
         CORBA::Request_var request = target->_request(operation.c_str());
@@ -121,7 +200,8 @@ int callVerb(Client& client, const std::vector<std::string>& args)
 void registerCallVerb(VerbTable& table)
 {
     table.add({"call", "COMP:SERVICE_PORT INSTANCE OPERATION [INTEGER]",
-               "call a provided service's operation; prints a getter's result", callVerb});
+               "call a provided service's operation; prints a getter's result. The reference comes\n"
+               "      from the port profile, else from a short connect and disconnect of the port", callVerb});
 }
 
 } // namespace rtctl

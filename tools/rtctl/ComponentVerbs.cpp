@@ -230,6 +230,16 @@ int confVerb(Client& client, const std::vector<std::string>& args)
         } catch (const CORBA::Exception& e) {
             throw Error("cannot set " + args[2] + " (" + exceptionText(e) + ")");
         }
+        // The middleware's components apply a changed set only when it is
+        // activated (ours apply at once, and take this as a no-op).
+        try {
+            if (!config->activate_configuration_set(active->id))
+                throw Error("the component stored " + args[2] + " but refused to activate set " +
+                            std::string(active->id.in()));
+        } catch (const CORBA::Exception& e) {
+            throw Error("cannot activate configuration set " + std::string(active->id.in()) + " after setting " +
+                        args[2] + " (" + exceptionText(e) + ")");
+        }
         return 0;
     }
     throw UsageError(std::string("usage: rtctl ") + usage);
@@ -258,7 +268,8 @@ void registerComponentVerbs(VerbTable& table)
                [](Client& c, const std::vector<std::string>& a) { return changeState(c, a, Change::Deactivate, "deactivate COMP"); }});
     table.add({"reset", "COMP", "reset the component from the error state",
                [](Client& c, const std::vector<std::string>& a) { return changeState(c, a, Change::Reset, "reset COMP"); }});
-    table.add({"conf", "COMP [set NAME VALUE | get NAME]", "show or change the active configuration set", confVerb});
+    table.add({"conf", "COMP [set NAME VALUE | get NAME]", "show or change the active configuration set; set stores the value, then activates\n"
+               "      the set, which the middleware's components wait for", confVerb});
     table.add({"exit", "COMP", "finalize the component", exitVerb});
 }
 

@@ -46,5 +46,8 @@ void registerComponentVerbs(VerbTable& table);
 void registerCallVerb(VerbTable& table);
 // connect, disconnect and the other data-port verbs (dataport_verbs.cpp).
 void registerDataPortVerbs(VerbTable& table);
+// save, restore (SnapshotVerbs.cpp); after the data-port verbs, whose
+// connect restore uses.
+void registerSnapshotVerbs(VerbTable& table);
 
 } // namespace rtctl

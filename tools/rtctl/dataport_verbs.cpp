@@ -1,13 +1,18 @@
 // rtctl's data-port verbs: connect and disconnect two ports; inject records
 // into an InPort from image files; dump the records an OutPort writes as
-// lossless PNG files. inject and dump bring their own port object into the
-// connection, so the target sees an ordinary writer or reader.
+// image files (lossless PNG, or the JPEG and PNG files records carry). inject and dump bring their own port object into the
+// connection, so the target sees an ordinary writer or reader. With
+// --timestamps inject stamps each record with the wall clock as it writes
+// it, and dump notes each record's stamp and arrival in stamps.csv.
 #include "Client.h"
+#include "ImageHeader.h"
+#include "ImageFile.h"
 #include "VerbTable.h"
 
 #include "../../runtime/src/dataport/ConnectionPolicy.h"
 #include "../../runtime/src/dataport/ConnectorPolicy.h"
 
+#include <coil/Time.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 
@@ -16,12 +21,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -230,24 +238,30 @@ std::pair<std::string, std::string> parseProperty(const std::string& text)
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-double parseNumber(const std::string& option, const std::string& text, double minimum)
+// A number option within [minimum, maximum]; whole numbers only when
+// integral. Anything else (NaN, 1e308, a count of 2.5) is refused in one
+// line rather than overflowing a deadline or a counter.
+double parseNumber(const std::string& option, const std::string& text, double minimum, double maximum,
+                   bool integral = false)
 {
   char* end = nullptr;
   double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(value >= minimum))
-    throw UsageError(option + " takes a number of at least " + std::to_string(int(minimum)) +
-                     ", not \"" + text + "\"");
+  if (text.empty() || *end != '\0' || !(value >= minimum && value <= maximum) ||
+      (integral && value != static_cast<double>(static_cast<long long>(value)))) {
+    std::ostringstream range;
+    range.precision(12);
+    range << option << " takes " << (integral ? "a whole number" : "a number") << " from " << minimum << " to "
+          << maximum << ", not \"" << text << "\"";
+    throw UsageError(range.str());
+  }
   return value;
 }
 
-PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
-{
-  CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
-  PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
-  PortableServer::POAManager_var manager = poa->the_POAManager();
-  manager->activate();
-  return poa._retn();
-}
+// The bounds of inject's and dump's options: a day of waiting, a hundred
+// million records, a million records a second.
+constexpr double kMaxTimeoutSeconds = 86400;
+constexpr double kMaxRecordCount = 1e8;
+constexpr double kMaxRate = 1e6;
 
 // A port of rtctl's own, served by rtctl's ORB. It lives on the heap: right
 // after deactivation the POA may still be finishing a call on it (a peer's
@@ -279,12 +293,50 @@ private:
   Port* m_port;
 };
 
+// ---- time stamps ---------------------------------------------------------------
+
+RTC::Time wallClockNow()
+{
+  const coil::TimeValue now = coil::gettimeofday();
+  RTC::Time stamp;
+  stamp.sec = static_cast<CORBA::ULong>(now.sec());
+  stamp.nsec = static_cast<CORBA::ULong>(now.usec() * 1000);
+  return stamp;
+}
+
+// The record's stamp and the images' stamps, as a capture stamps one pass.
+void stamp(RTC::CameraImage& image, const RTC::Time& now) { image.tm = now; }
+void stamp(RTC::MultiCameraImages& record, const RTC::Time& now)
+{
+  record.tm = now;
+  for (CORBA::ULong slot = 0; slot < record.images.length(); ++slot)
+    record.images[slot].tm = now;
+}
+
+std::string stampText(const RTC::Time& stamp)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "%lu.%09lu", static_cast<unsigned long>(stamp.sec),
+                static_cast<unsigned long>(stamp.nsec));
+  return text;
+}
+
 // ---- images ------------------------------------------------------------------
 
 RTC::CameraImage imageFromFile(const std::string& path)
 {
   if (!std::ifstream(path))
     throw Error("cannot open the image " + path);
+  // The size the header declares is checked before anything is decoded.
+  ImageSize declared;
+  std::string reason;
+  if (!readImageSize(path, declared, reason))
+    throw Error("cannot read " + path + " as an image: it " + reason);
+  if (declared.width > 65535 || declared.height > 65535)
+    throw Error(path + " is larger than an image record can hold (65535 x 65535)");
+  if (declared.width * declared.height > kMaxImagePixels)
+    throw Error(path + " declares " + std::to_string(declared.width) + " x " + std::to_string(declared.height) +
+                " pixels, more than the " + std::to_string(kMaxImagePixels) + " rtctl reads");
   cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
   if (picture.empty())
     throw Error("cannot read " + path + " as an image");
@@ -305,41 +357,64 @@ RTC::CameraImage imageFromFile(const std::string& path)
   return image;
 }
 
-// Writes one image as a PNG; false (with a line on standard error) when the
-// record's pixels do not hold width x height BGR pixels.
-bool writePng(const RTC::CameraImage& image, const std::string& path)
+// Says, on standard output, what kind of image the file holds, once for
+// each run of files of the same kind.
+class SavedKinds
 {
-  const std::size_t expected = std::size_t(image.width) * image.height * 3;
-  if (image.pixels.length() != expected) {
-    std::cerr << "rtctl: " << path << " not written: the image is " << image.width << " x "
-              << image.height << " but holds " << image.pixels.length() << " bytes, not "
-              << expected << std::endl;
+public:
+  void saved(const std::string& path, const RTC::CameraImage& image, const ImageFile& file)
+  {
+    const bool as_it_came = file.kind == "jpeg" || file.kind == "png";
+    std::string kind = file.kind + (as_it_came ? " file as it came" : " pixels as PNG");
+    if (kind == m_last)
+      return;
+    m_last = kind;
+    std::cout << path << ": " << image.width << " x " << image.height << " image, format \""
+              << image.format.in() << "\", saved " << kind << std::endl;
+  }
+
+private:
+  std::string m_last;
+};
+
+// Writes one image as the file its format calls for; false (with a line on
+// standard error) when the record cannot be saved.
+bool writeImage(const RTC::CameraImage& image, const std::string& path_stem, SavedKinds& kinds)
+{
+  ImageFile file = imageFile(image);
+  if (!file.ok) {
+    std::cerr << "rtctl: " << path_stem << " not written: " << file.error << std::endl;
     return false;
   }
-  cv::Mat picture(image.height, image.width, CV_8UC3,
-                  const_cast<CORBA::Octet*>(image.pixels.get_buffer()));
-  if (!cv::imwrite(path, picture)) {
+  const std::string path = path_stem + file.extension;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+  out.close();
+  if (!out) {
     std::cerr << "rtctl: cannot write " << path << std::endl;
     return false;
   }
+  kinds.saved(path, image, file);
   return true;
 }
 
+// The file name of a record (or of one slot of it) without its extension.
 std::string recordFile(const std::string& dir, unsigned long index, const char* slot_suffix)
 {
   char name[64];
-  std::snprintf(name, sizeof(name), "%06lu%s.png", index, slot_suffix);
+  std::snprintf(name, sizeof(name), "%06lu%s", index, slot_suffix);
   return dir + "/" + name;
 }
 
-void saveRecord(const RTC::CameraImage& image, const std::string& dir, unsigned long index)
+void saveRecord(const RTC::CameraImage& image, const std::string& dir, unsigned long index, SavedKinds& kinds)
 {
   if (image.width == 0 || image.height == 0)
     return;
-  writePng(image, recordFile(dir, index, ""));
+  writeImage(image, recordFile(dir, index, ""), kinds);
 }
 
-void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, unsigned long index)
+void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, unsigned long index,
+                SavedKinds& kinds)
 {
   for (CORBA::ULong slot = 0; slot < record.images.length(); ++slot) {
     const RTC::CameraImage& image = record.images[slot];
@@ -350,7 +425,7 @@ void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, un
       std::snprintf(suffix, sizeof(suffix), "_%c", 'A' + static_cast<int>(slot));
     else
       std::snprintf(suffix, sizeof(suffix), "_%u", static_cast<unsigned>(slot));
-    writePng(image, recordFile(dir, index, suffix));
+    writeImage(image, recordFile(dir, index, suffix), kinds);
   }
 }
 
@@ -396,6 +471,30 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
   return 0;
 }
 
+// Whether the connection runs between a and b: two different entries of
+// its port list are a and b. Naming one port twice matches only a
+// connection that lists that port twice, never all of its connections.
+bool joinsBothPorts(const RTC::ConnectorProfile& connector, RTC::PortService_ptr a, RTC::PortService_ptr b)
+{
+  auto is = [](RTC::PortService_ptr entry, RTC::PortService_ptr port) {
+    try {
+      return entry->_is_equivalent(port);
+    }
+    catch (const CORBA::Exception&) {
+      return false;  // an unreachable port is neither
+    }
+  };
+  const CORBA::ULong count = connector.ports.length();
+  for (CORBA::ULong i = 0; i < count; ++i) {
+    if (!is(connector.ports[i], a))
+      continue;
+    for (CORBA::ULong j = 0; j < count; ++j)
+      if (j != i && is(connector.ports[j], b))
+        return true;
+  }
+  return false;
+}
+
 int disconnectVerb(Client& client, const std::vector<std::string>& args)
 {
   if (args.size() != 2)
@@ -406,21 +505,9 @@ int disconnectVerb(Client& client, const std::vector<std::string>& args)
   std::vector<std::string> ids;
   try {
     RTC::ConnectorProfileList_var connectors = a.ref->get_connector_profiles();
-    for (CORBA::ULong i = 0; i < connectors->length(); ++i) {
-      const RTC::ConnectorProfile& connector = connectors[i];
-      for (CORBA::ULong p = 0; p < connector.ports.length(); ++p) {
-        bool same = false;
-        try {
-          same = connector.ports[p]->_is_equivalent(b.ref);
-        }
-        catch (const CORBA::Exception&) {
-        }
-        if (same) {
-          ids.push_back(connector.connector_id.in());
-          break;
-        }
-      }
-    }
+    for (CORBA::ULong i = 0; i < connectors->length(); ++i)
+      if (joinsBothPorts(connectors[i], a.ref, b.ref))
+        ids.push_back(connectors[i].connector_id.in());
   }
   catch (const CORBA::Exception& e) {
     throw Error(args[0] + ": the port does not answer (" + exceptionText(e) + ")");
@@ -443,6 +530,11 @@ struct InjectOptions
   std::string image;                // --image
   long count = 1;
   double rate = 10;
+  bool timestamps = false;  // stamp tm with the wall clock at each write
+  // Seconds between the last put and the disconnect: the middleware's
+  // InPorts drop what their execution context has not read yet with the
+  // connection; half a second covers a reader cycling at 2 Hz or faster.
+  double linger = 0.5;
 };
 
 // The value after the option at args[i]; i moves onto it.
@@ -452,6 +544,9 @@ const std::string& optionValue(const std::vector<std::string>& args, std::size_t
     throw UsageError(args[i] + " needs a value");
   return args[++i];
 }
+
+// An hour is more than any reader's cycle; it also keeps the wait finite.
+constexpr double kMaxLinger = 3600;
 
 InjectOptions parseInject(const std::vector<std::string>& args)
 {
@@ -468,9 +563,13 @@ InjectOptions parseInject(const std::vector<std::string>& args)
     else if (arg == "--image")
       options.image = value();
     else if (arg == "--count")
-      options.count = static_cast<long>(parseNumber(arg, value(), 1));
+      options.count = static_cast<long>(parseNumber(arg, value(), 1, kMaxRecordCount, true));
     else if (arg == "--rate")
-      options.rate = parseNumber(arg, value(), 0);
+      options.rate = parseNumber(arg, value(), 0, kMaxRate);
+    else if (arg == "--timestamps")
+      options.timestamps = true;
+    else if (arg == "--linger")
+      options.linger = parseNumber(arg, value(), 0, kMaxLinger);
     else if (options.target.empty() && arg.compare(0, 2, "--") != 0)
       options.target = arg;
     else
@@ -499,10 +598,14 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
           std::chrono::duration<double>(1.0 / options.rate));
       std::this_thread::sleep_until(next);
     }
+    if (options.timestamps)
+      stamp(record, wallClockNow());
     all_taken = port->write() && all_taken;
   }
   if (!all_taken)
     throw Error(target.label + " did not take every record");
+  // The connection ends when the port goes: give the reader time to read.
+  std::this_thread::sleep_for(std::chrono::duration<double>(options.linger));
   return 0;
 }
 
@@ -540,6 +643,8 @@ struct DumpOptions
   std::string dir;
   long count = 0;  // 0: until the timeout
   double timeout = 10;
+  bool timestamps = false;  // stamps.csv beside the images
+  bool images = true;       // false: count (and stamp) records, save no pictures
 };
 
 DumpOptions parseDump(const std::vector<std::string>& args)
@@ -551,9 +656,13 @@ DumpOptions parseDump(const std::vector<std::string>& args)
     if (arg == "--out")
       options.dir = value();
     else if (arg == "--count")
-      options.count = static_cast<long>(parseNumber(arg, value(), 1));
+      options.count = static_cast<long>(parseNumber(arg, value(), 1, kMaxRecordCount, true));
     else if (arg == "--timeout")
-      options.timeout = parseNumber(arg, value(), 0);
+      options.timeout = parseNumber(arg, value(), 0, kMaxTimeoutSeconds);
+    else if (arg == "--timestamps")
+      options.timestamps = true;
+    else if (arg == "--no-images")
+      options.images = false;
     else if (options.source.empty() && arg.compare(0, 2, "--") != 0)
       options.source = arg;
     else
@@ -564,12 +673,57 @@ DumpOptions parseDump(const std::vector<std::string>& args)
   return options;
 }
 
+// The wall-clock arrival of each record the port has queued and the dump has
+// not read yet, oldest first. Noted by the port's on-received callback, so a
+// record that arrives while the dump saves another still gets its own time;
+// like the port's buffer it keeps the newest ones when the dump falls behind.
+class Arrivals
+{
+public:
+  void noteOne()
+  {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_times.size() == RTC::InPortBase::kBufferLength)
+        m_times.pop_front();
+      m_times.push_back(wallClockNow());
+    }
+    m_arrived.notify_one();
+  }
+
+  // The oldest arrival, or false when none came before the deadline.
+  bool takeOldest(std::chrono::steady_clock::time_point deadline, RTC::Time& time)
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_arrived.wait_until(lock, deadline, [&] { return !m_times.empty(); }))
+      return false;
+    time = m_times.front();
+    m_times.pop_front();
+    return true;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  std::deque<RTC::Time> m_times;
+};
+
 template <class T>
 int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& options)
 {
   PortableServer::POA_var poa = activeRootPoa(client.orb());
   T record;
+  Arrivals arrivals;  // outlives the port, whose callback notes into it
   OwnPort<RTC::InPort<T>> port(poa, "rtctl.dump", record);
+  port->setOnReceived([&arrivals] { arrivals.noteOne(); });
+  std::ofstream stamps;
+  if (options.timestamps) {
+    const std::string path = (std::filesystem::path(options.dir) / "stamps.csv").string();
+    stamps.open(path);
+    if (!stamps)
+      throw Error("cannot write " + path);
+    stamps << "record,stamp,arrival\n";
+  }
   connectPorts(source.label + "_rtctl.dump", {source.ref.in(), port->getPortRef()},
                dataPortDefaults(source.dataType), source.label + " to rtctl");
 
@@ -577,16 +731,23 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(options.timeout));
   unsigned long received = 0;
-  while (options.count == 0 || received < static_cast<unsigned long>(options.count)) {
-    if (port->isNew()) {
-      port->read();
-      saveRecord(record, options.dir, received);
-      ++received;
+  SavedKinds kinds;
+  RTC::Time arrival;
+  while ((options.count == 0 || received < static_cast<unsigned long>(options.count)) &&
+         arrivals.takeOldest(deadline, arrival)) {
+    if (!port->read())
       continue;
-    }
-    if (std::chrono::steady_clock::now() >= deadline)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (options.images)
+      saveRecord(record, options.dir, received, kinds);
+    if (stamps.is_open())
+      stamps << received << ',' << stampText(record.tm) << ',' << stampText(arrival) << '\n';
+    ++received;
+  }
+  port->setOnReceived(nullptr);
+  if (stamps.is_open()) {
+    stamps.flush();
+    if (!stamps)
+      throw Error("cannot write all of stamps.csv in " + options.dir);
   }
   std::cout << received << " records written to " << options.dir << std::endl;
   if (options.count > 0 && received < static_cast<unsigned long>(options.count))
@@ -621,10 +782,18 @@ void registerDataPortVerbs(VerbTable& table)
              "connect two ports (rtctl connect --help lists the connection properties)", connectVerb,
              connectHelp()});
   table.add({"disconnect", "COMP:PORT COMP:PORT", "disconnect two ports", disconnectVerb});
-  table.add({"inject", "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ]",
-             "send image records to an InPort", injectVerb});
-  table.add({"dump", "COMP:PORT --out DIR [--count N] [--timeout S]",
-             "save the images an OutPort writes as PNG files", dumpVerb});
+  table.add({"inject",
+             "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ] [--linger S]\n"
+             "      [--timestamps]",
+             "send image records to an InPort; stays connected S seconds (default 0.5) after the\n"
+             "      last record, so a reader that drops its buffer with the connection reads it first;\n"
+             "      --timestamps stamps each record with the wall clock as it is written",
+             injectVerb});
+  table.add({"dump", "COMP:PORT --out DIR [--count N] [--timeout S] [--timestamps] [--no-images]",
+             "save the images an OutPort writes: raw pixels (format \"\", bgr, rgb, gray, mono;\n"
+             "      channels from the payload's size) as PNG, jpeg and png payloads as they came;\n"
+             "      says which it saved; --timestamps adds stamps.csv (record, its stamp, its\n"
+             "      arrival), --no-images saves no pictures", dumpVerb});
 }
 
 } // namespace rtctl

@@ -1,7 +1,10 @@
 #pragma once
 // The SDK backend of a simulated rig: answers as its description scripts and
-// records every call, so tests can see what the program asked.
+// records its latest calls, so tests can see what the program asked. The
+// record is bounded: a rig that runs for days asks the SDK in every cycle.
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -35,7 +38,11 @@ public:
   const char* nm30_get_id(int camera) override;
   int nm30_set_panorama_mode(int camera, int mode) override;
 
+  // The latest keptCalls calls, oldest first; the call log file has them all.
   std::vector<SdkCall> calls() const;
+  // Every call since the rig was made, kept or not.
+  std::size_t callCount() const;
+  static constexpr std::size_t keptCalls = 1024;
   const RigDescription& description() const { return m_rig; }
 
 private:
@@ -51,7 +58,8 @@ private:
   std::vector<long> m_panoramaCalls;  // per camera
   std::string m_idAnswer;             // valid until the next nm30_get_id, like the SDK's
   mutable std::mutex m_mutex;
-  std::vector<SdkCall> m_calls;
+  std::deque<SdkCall> m_calls;
+  std::size_t m_callCount = 0;
 };
 
 }  // namespace skyplan

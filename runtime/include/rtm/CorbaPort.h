@@ -1,7 +1,10 @@
 // RTC::CorbaPort: a service port. Each provided servant is activated when it
 // is registered, listed in the port profile (instance name, type name,
-// PROVIDED) and its reference offered under "port.<type>.<instance>" both in
-// the port profile's properties and in every connector profile.
+// PROVIDED) and its reference offered under "port.<type>.<instance>" in the
+// port profile's properties, and in every connector profile both under that
+// key and under "<component>.port.<port>.provided.<type>.<instance>", as the
+// middleware publishes it at connect time. The port only provides: it has
+// no required interfaces to look either form up for.
 #pragma once
 
 #include <rtm/PortBase.h>

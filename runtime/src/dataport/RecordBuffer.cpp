@@ -95,6 +95,10 @@ OpenRTM::PortStatus RecordBuffer::queue(std::unique_ptr<InPortRecord> record)
     m_spares.push_back(std::move(*overwritten));
   m_waiting.store(m_ring.size(), std::memory_order_release);
   m_arrival.notify_all();
+  std::function<void()> on_received = m_onReceived;
+  lock.unlock();
+  if (on_received)
+    on_received();
   return OpenRTM::PORT_OK;
 }
 
@@ -109,6 +113,12 @@ void RecordBuffer::setPolicy(const BufferPolicy& policy, std::chrono::millisecon
       m_spares.push_back(std::move(dropped));
   m_waiting.store(m_ring.size(), std::memory_order_release);
   m_room.notify_all();
+}
+
+void RecordBuffer::setOnReceived(std::function<void()> callback)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_onReceived = std::move(callback);
 }
 
 bool RecordBuffer::isNew() const

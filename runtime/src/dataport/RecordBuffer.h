@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,10 @@ public:
   bool isNew() const;
   std::size_t waiting() const;
 
+  // Called on the receiving thread after each record is queued, outside the
+  // buffer's lock; empty for none.
+  void setOnReceived(std::function<void()> callback);
+
   // The oldest waiting record, or null when none is waiting (after waiting
   // the read timeout, under the block empty policy).
   std::unique_ptr<InPortRecord> takeOldest();
@@ -71,6 +76,7 @@ private:
   std::chrono::milliseconds m_blockWait{0};
   std::condition_variable m_room;     // puts blocked on a full ring
   std::condition_variable m_arrival;  // reads blocked on an empty ring
+  std::function<void()> m_onReceived;
   // The ring's size, readable without the lock: components poll isNew every
   // cycle while writers' calls fill the ring.
   std::atomic<std::size_t> m_waiting{0};

@@ -1,6 +1,6 @@
 // Names in the naming service: the default and a custom format, unbinding
 // at SIGINT/SIGTERM, a naming service that cannot be reached, two programs
-// side by side, max_instance.
+// side by side, max_instance, names that come back (naming.update.*).
 #include "ProbeHarness.h"
 
 #include "TempDir.h"
@@ -132,6 +132,64 @@ TEST(Naming, MaxInstanceLimitsCreation)
     auto two = startProbe(probeArgs(ns), two_allowed, "RuntimeProbe1");
     EXPECT_EQ(two->count("Component create failed."), 0);
     EXPECT_EQ(runRtctl(ns.address(), {"state", "RuntimeProbe1"}).out, "INACTIVE\n");
+}
+
+// Polls rtctl until the instance answers by name (true) or timeout passes.
+bool reachableByName(const NamingService& ns, const std::string& instance, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (runRtctl(ns.address(), {"state", instance}, 5s).exitCode == 0)
+            return true;
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+TEST(NamingUpdate, NameLostWhileTheServiceStaysUpComesBackOnlyWithRebind)
+{
+    struct Case {
+        const char* rebind;
+        bool comesBack;
+    };
+    for (const Case& c : {Case{"YES", true}, Case{"NO", false}}) {
+        SCOPED_TRACE(std::string("naming.update.rebind ") + c.rebind);
+        NamingService ns;
+        auto probe = startProbe(probeArgs(ns, {"-o", "naming.update.interval:0.5", "-o",
+                                               std::string("naming.update.rebind:") + c.rebind}));
+        const std::string path = hostName() + ".host_cxt/RuntimeProbe0.rtc";
+        ASSERT_EQ(runNameclt(ns.address(), {"unbind", path}).exitCode, 0);
+        // Three intervals and more: long enough for a check to repair it.
+        EXPECT_EQ(reachableByName(ns, "RuntimeProbe0", 2500ms), c.comesBack) << probe->describe();
+        EXPECT_EQ(probe->count("RuntimeProbe0 registered again as " + path), c.comesBack ? 1 : 0)
+            << probe->describe();
+    }
+}
+
+TEST(NamingUpdate, NamingServiceStartedLateGetsTheNamesWithoutRebind)
+{
+    NamingService ns;
+    ns.stop();
+    auto probe = std::make_unique<Process>(
+        binPath("rtm_probe"), probeArgs(ns, {"-o", "naming.update.interval:0.5", "-o", "naming.update.rebind:NO"}));
+    ASSERT_TRUE(probe->waitForOutput("cannot be reached")) << probe->describe();
+    ASSERT_TRUE(probe->waitForOutput("[rtm] RuntimeProbe0 created")) << probe->describe();
+    ns.restartEmpty();
+    EXPECT_TRUE(reachableByName(ns, "RuntimeProbe0", 2500ms)) << probe->describe();
+    EXPECT_EQ(probe->count("RuntimeProbe0 registered again as"), 1) << probe->describe();
+}
+
+TEST(NamingUpdate, BadIntervalGivesOneLineAndDisabledChecksLeaveALostName)
+{
+    NamingService ns;
+    auto probe = startProbe(probeArgs(ns, {"-o", "naming.update.interval:0", "-o", "naming.update.enable:NO"}));
+    EXPECT_EQ(linesContaining(probe->stderrText(),
+                              "naming.update.interval \"0\" is not a number of seconds from 0.1 to 3600; using 10 s"),
+              1)
+        << probe->describe();
+    ns.restartEmpty();
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(reachableByName(ns, "RuntimeProbe0", 0ms));
 }
 
 } // namespace

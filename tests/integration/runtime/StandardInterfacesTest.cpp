@@ -11,7 +11,10 @@
 #include "RTC.hh"
 #include "SDOPackage.hh"
 
+#include <chrono>
 #include <csignal>
+#include <limits>
+#include <thread>
 
 namespace skyplan::test {
 namespace {
@@ -151,6 +154,70 @@ TEST_F(StandardInterfaces, ExecutionContextDrivesTheComponent)
     EXPECT_EQ(probe->count("RuntimeProbe0 onInitialize"), 1);
 }
 
+TEST_F(StandardInterfaces, SetRateRefusesRatesOutsideItsBounds)
+{
+    RTC::ExecutionContext_var context = component->get_context(0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double rate : {-1.0, 0.0, 1e-9, 0.0099, 10000.5, 1e9, inf, -inf, nan})
+        EXPECT_EQ(context->set_rate(rate), RTC::BAD_PARAMETER) << rate;
+    EXPECT_DOUBLE_EQ(context->get_rate(), 50.0);
+    for (double rate : {0.01, 10000.0, 50.0}) {
+        EXPECT_EQ(context->set_rate(rate), RTC::RTC_OK) << rate;
+        EXPECT_DOUBLE_EQ(context->get_rate(), rate);
+    }
+}
+
+TEST_F(StandardInterfaces, RateChangeWakesTheLoop)
+{
+    RTC::ExecutionContext_var context = component->get_context(0);
+    Probe::ProbeControl_var service = control(component);
+    ASSERT_FALSE(CORBA::is_nil(service));
+    ASSERT_EQ(context->activate_component(component), RTC::RTC_OK);
+    auto cyclesAfter = [&](CORBA::Long at_least, std::chrono::milliseconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        CORBA::Long cycles = service->GetCycles();
+        while (cycles < at_least && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+            cycles = service->GetCycles();
+        }
+        return cycles;
+    };
+    ASSERT_GE(cyclesAfter(3, 5s), 3);
+
+    // One cycle every 10 s: the loop now sleeps towards a far deadline.
+    ASSERT_EQ(context->set_rate(0.1), RTC::RTC_OK);
+    std::this_thread::sleep_for(1s);
+    CORBA::Long slow = service->GetCycles();
+    // Back to 20 Hz: cycles resume within a new period, not 9 s later
+    // (3 s allows for a loaded machine).
+    ASSERT_EQ(context->set_rate(20.0), RTC::RTC_OK);
+    EXPECT_GE(cyclesAfter(slow + 2, 3s), slow + 2) << "no cycles for 3 s after set_rate(20) following set_rate(0.1)";
+    EXPECT_EQ(context->deactivate_component(component), RTC::RTC_OK);
+}
+
+TEST(ConfiguredRate, RateOutsideTheBoundsGivesOneLineAndTheDefault)
+{
+    TempDir dir("rate");
+    Process probe(binPath("rtm_probe"), iorProbeArgs(dir.file("ior"), {"-o", "exec_cxt.periodic.rate:1e-9"}));
+    ASSERT_TRUE(probe.waitForOutput("[rtm] RuntimeProbe0 created")) << probe.describe();
+    EXPECT_EQ(linesContaining(probe.stderrText(), "exec_cxt.periodic.rate \"1e-9\" is not a rate between 0.01 and "
+                                                  "10000 Hz; using 1000 Hz"),
+              1)
+        << probe.describe();
+    int argc = 0;
+    CORBA::ORB_var orb = CORBA::ORB_init(argc, nullptr);
+    CORBA::Object_var object = orb->string_to_object(firstLine(readFile(dir.file("ior"))).c_str());
+    RTC::RTObject_var component = RTC::RTObject::_narrow(object);
+    ASSERT_FALSE(CORBA::is_nil(component));
+    RTC::ExecutionContext_var context = component->get_context(0);
+    EXPECT_DOUBLE_EQ(context->get_rate(), 1000.0);
+    context = RTC::ExecutionContext::_nil();
+    component = RTC::RTObject::_nil();
+    object = CORBA::Object::_nil();
+    orb->destroy();
+}
+
 TEST_F(StandardInterfaces, SdoConfigurationSets)
 {
     SDOPackage::Configuration_var config = component->get_configuration();
@@ -182,6 +249,35 @@ TEST_F(StandardInterfaces, SdoConfigurationSets)
     EXPECT_THROW(component->get_monitoring(), SDOPackage::InterfaceNotImplemented);
     SDOPackage::OrganizationList_var organizations = component->get_organizations();
     EXPECT_EQ(organizations->length(), 0u);
+}
+
+TEST_F(StandardInterfaces, SetValuesApplyWithOrWithoutActivatingTheSet)
+{
+    // Our components apply set values at once; the middleware's only on
+    // activate_configuration_set, which clients therefore send too.
+    RTC::ExecutionContextList_var contexts = component->get_owned_contexts();
+    ASSERT_EQ(contexts[0]->activate_component(component), RTC::RTC_OK);
+    ASSERT_TRUE(probe->waitForOutput("cycle gain=1 ")) << probe->describe();
+    SDOPackage::Configuration_var config = component->get_configuration();
+    struct Case {
+        const char* gain;
+        bool activate;
+    } cases[] = {{"12", false}, {"13", true}, {"14", false}};
+    for (const auto& c : cases) {
+        SDOPackage::ConfigurationSet change;
+        change.id = "default";
+        change.description = "";
+        change.configuration_data.length(1);
+        change.configuration_data[0].name = "gain";
+        change.configuration_data[0].value <<= c.gain;
+        EXPECT_TRUE(config->set_configuration_set_values(change)) << c.gain;
+        if (c.activate) {
+            EXPECT_TRUE(config->activate_configuration_set("default")) << c.gain;
+        }
+        EXPECT_TRUE(probe->waitForOutput(std::string("cycle gain=") + c.gain + " ")) << probe->describe();
+        SDOPackage::ConfigurationSet_var active = config->get_active_configuration_set();
+        EXPECT_STREQ(active->id, "default");
+    }
 }
 
 TEST_F(StandardInterfaces, MessageSizeLimitFollowsTheSetting)

@@ -1,0 +1,60 @@
+# cmake --install build --prefix P: programs and tools in P/bin, conf files
+# in P/share/skyplan, the runtime (headers, library, CMake package
+# SkyplanRuntime) for components built out of tree, and systemd units.
+include(GNUInstallDirs)
+
+set(SKYPLAN_SERVICE_USER "skyplan" CACHE STRING "User the system units run the programs as")
+
+# Programs that users run; test and benchmark programs stay in the build.
+set(skyplan_installed_programs)
+foreach(program OctograbComp SkyplanComposerComp SkyplanImageViewerComp rtctl skyplan-compose skyplan-scene
+                skyplan-tune)
+  if(TARGET ${program})
+    list(APPEND skyplan_installed_programs ${program})
+  endif()
+endforeach()
+install(TARGETS ${skyplan_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES conf/rtc.conf conf/Octograb.conf conf/SkyplanComposer.conf conf/SkyplanImageViewer.conf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
+file(GLOB skyplan_rig_files ${CMAKE_CURRENT_SOURCE_DIR}/conf/rig-*.txt)
+install(FILES ${skyplan_rig_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
+install(DIRECTORY conf/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
+
+# The runtime: the middleware's API headers, the generated headers of the
+# standard interfaces (included by plain name), the IDL for one's own
+# interfaces, and the two static libraries with their package config.
+set(skyplan_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/skyplan)
+install(DIRECTORY runtime/include/ DESTINATION ${skyplan_include_dir})
+get_target_property(skyplan_rtm_idl_out rtm_idl SKYPLAN_IDL_OUT)
+install(DIRECTORY ${skyplan_rtm_idl_out}/ DESTINATION ${skyplan_include_dir} FILES_MATCHING PATTERN "*.hh")
+install(DIRECTORY runtime/idl/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan/idl FILES_MATCHING PATTERN "*.idl")
+target_include_directories(rtm INTERFACE $<INSTALL_INTERFACE:${skyplan_include_dir}>)
+target_include_directories(rtm_idl SYSTEM INTERFACE $<INSTALL_INTERFACE:${skyplan_include_dir}>)
+if(SKYPLAN_SANITIZE)
+  # A sanitized runtime needs its sanitizer runtimes wherever it is linked.
+  target_link_options(rtm INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
+endif()
+install(TARGETS rtm rtm_idl EXPORT SkyplanRuntimeTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+set(skyplan_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/SkyplanRuntime)
+install(EXPORT SkyplanRuntimeTargets NAMESPACE Skyplan:: DESTINATION ${skyplan_package_dir})
+include(CMakePackageConfigHelpers)
+set(SKYPLAN_IDL_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/skyplan/idl)
+configure_package_config_file(cmake/SkyplanRuntimeConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/SkyplanRuntimeConfig.cmake INSTALL_DESTINATION ${skyplan_package_dir}
+  PATH_VARS SKYPLAN_IDL_INSTALL_DIR)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/SkyplanRuntimeConfigVersion.cmake
+  VERSION 1.1.0 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SkyplanRuntimeConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/SkyplanRuntimeConfigVersion.cmake
+        DESTINATION ${skyplan_package_dir})
+
+# systemd units name the programs and conf files by the prefix given at
+# install time, so they are written then.
+install(CODE "
+  set(SKYPLAN_UNIT_TEMPLATES \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/systemd\")
+  set(SKYPLAN_SERVICE_USER \"${SKYPLAN_SERVICE_USER}\")
+  set(SKYPLAN_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(SKYPLAN_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+")
+install(SCRIPT cmake/SkyplanInstallUnits.cmake)

@@ -1,0 +1,95 @@
+// cmake --install into a temporary prefix: the programs, conf files and
+// units land where they should, a component of one's own builds against the
+// installed package out of tree, runs from another folder with the
+// installed rtc.conf beside its own files, and the installed rtctl sees it.
+#include "Commands.h"
+#include "NamingService.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace skyplan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFolder)
+{
+    TempDir top("install");
+    const std::string prefix = top.file("prefix");
+    CommandResult install =
+        runProgram(SKYPLAN_CMAKE, {"--install", SKYPLAN_BUILD_DIR, "--prefix", prefix}, 120s);
+    ASSERT_EQ(install.exitCode, 0) << install.describe();
+
+    for (const char* file : {"bin/OctograbComp", "bin/SkyplanComposerComp", "bin/SkyplanImageViewerComp", "bin/rtctl",
+                             "share/skyplan/rtc.conf", "share/skyplan/SkyplanComposer.conf",
+                             "share/skyplan/Octograb.conf", "share/skyplan/SkyplanImageViewer.conf",
+                             "share/skyplan/demo/rig-scene.txt", "include/skyplan/rtm/Manager.h",
+                             "lib/cmake/SkyplanRuntime/SkyplanRuntimeConfig.cmake",
+                             "lib/systemd/system/skyplan-capture.service",
+                             "lib/systemd/system/skyplan-composer.service",
+                             "lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf",
+                             "lib/systemd/user/skyplan-viewer.service"})
+        EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
+    // The units name this prefix and keep to the service conventions.
+    const std::string capture = readFile(prefix + "/lib/systemd/system/skyplan-capture.service");
+    for (const std::string& line : {"ExecStart=" + prefix + "/bin/OctograbComp -f " + prefix + "/share/skyplan/rtc.conf",
+                                   std::string("Restart=on-failure"), std::string("After=omniorb-nameserver.service"),
+                                   std::string("Wants=omniorb-nameserver.service"), std::string("User="),
+                                   std::string("WorkingDirectory=")})
+        EXPECT_NE(capture.find(line), std::string::npos) << line << "\n" << capture;
+    EXPECT_NE(readFile(prefix + "/lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf")
+                  .find("-always -ORBendPoint giop:tcp:127.0.0.1:2809"),
+              std::string::npos);
+
+    // A component of one's own, built out of tree with find_package.
+    const std::string build = top.file("tiny-build");
+    CommandResult configure = runProgram(
+        SKYPLAN_CMAKE, {"-S", SKYPLAN_SOURCE_DIR "/tests/integration/install/tiny-component", "-B", build,
+                        "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_BUILD_TYPE=Release"},
+        120s);
+    ASSERT_EQ(configure.exitCode, 0) << configure.describe();
+    CommandResult make = runProgram(SKYPLAN_CMAKE, {"--build", build, "-j2"}, 300s);
+    ASSERT_EQ(make.exitCode, 0) << make.describe();
+
+    // Its own rtc.conf and parameter file in one folder, the program started
+    // in another.
+    TempDir conf("install-conf");
+    const std::string rtc_conf = conf.write(
+        "rtc.conf", readFile(prefix + "/share/skyplan/rtc.conf") + "Example.Tiny.config_file: tiny.conf\n");
+    conf.write("tiny.conf", "conf.default.greeting: from-beside-rtc.conf\n");
+    TempDir elsewhere("install-elsewhere");
+    NamingService ns;
+    ProcessOptions options;
+    options.workDir = elsewhere.path();
+    Process tiny(build + "/TinyComp", {"-f", rtc_conf, "-o", "corba.nameservers:" + ns.address()}, options);
+
+    const std::string rtctl = prefix + "/bin/rtctl";
+    CommandResult state;
+    for (int i = 0; i < 100; ++i) {
+        state = runProgram(rtctl, {"--ns", ns.address(), "state", "Tiny0"});
+        if (state.exitCode == 0)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(state.exitCode, 0) << state.describe() << tiny.describe();
+    EXPECT_EQ(state.out, "INACTIVE\n") << state.describe();
+    CommandResult greeting = runProgram(rtctl, {"--ns", ns.address(), "conf", "Tiny0", "get", "greeting"});
+    EXPECT_EQ(greeting.out, "from-beside-rtc.conf\n") << greeting.describe() << tiny.describe();
+    CommandResult activate = runProgram(rtctl, {"--ns", ns.address(), "activate", "Tiny0"});
+    EXPECT_EQ(activate.exitCode, 0) << activate.describe();
+    CommandResult cat = runProgram(rtctl, {"--ns", ns.address(), "cat", "Tiny0"});
+    EXPECT_NE(cat.out.find("count"), std::string::npos) << cat.describe();
+    // The installed rtc.conf keeps the component on loopback and quiet: no
+    // line about a key it does not know.
+    EXPECT_EQ(tiny.stderrText().find("unknown key"), std::string::npos) << tiny.describe();
+    tiny.signal(SIGTERM);
+    EXPECT_TRUE(tiny.waitExit()) << tiny.describe();
+    EXPECT_EQ(tiny.exitCode(), 0) << tiny.describe();
+}
+
+} // namespace
+} // namespace skyplan::test
