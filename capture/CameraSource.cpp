@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "LoggedValue.h"
+
 #ifdef SKYPLAN_HAVE_SCENE
 #include "scene/SceneCamera.h"
 #endif
@@ -40,7 +42,7 @@ bool parseCameraSource(const std::string& text, CameraSourceSpec& spec, std::str
     const std::string slot = text.substr(6);
     if (slot.size() != 1 || slot[0] < 'A' || slot[0] > 'H') {
       if (error)
-        *error = "camera source \"" + text + "\" names no scene camera A to H";
+        *error = "camera source \"" + loggedValue(text) + "\" names no scene camera A to H";
       return false;
     }
     spec.kind = CameraSourceSpec::Kind::Scene;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FrameCopy.h"
+#include "LoggedValue.h"
 #include "SnapshotFiles.h"
 
 namespace skyplan {
@@ -182,6 +183,23 @@ SlotSerials CaptureRig::currentSerials() const
   return serials;
 }
 
+bool CaptureRig::checkSerials(bool onlyIfChanged)
+{
+  SlotSerials serials = currentSerials();
+  if (onlyIfChanged && m_serialsChecked && serials == m_checkedSerials)
+    return true;
+  m_checkedSerials = serials;
+  m_serialsChecked = true;
+  int first = 0, second = 0;
+  if (!findDuplicateSerial(serials, first, second))
+    return true;
+  m_console << "[ERROR MESSEGE]Serial No Duplicate Error!! = [" << slotLetter(first) << "], ["
+            << slotLetter(second) << "]: SerialNo_" << slotLetter(first) << " and SerialNo_"
+            << slotLetter(second) << " are both \"" << loggedValue(serials[static_cast<std::size_t>(first)])
+            << "\"" << std::endl;
+  return false;
+}
+
 bool CaptureRig::identifySlot(std::uint32_t camera, int& slot)
 {
   const SlotSerials serials = currentSerials();
@@ -223,6 +241,7 @@ bool CaptureRig::readControlRequests(const ControlRequests& requests, CaptureAct
 
 bool CaptureRig::captureAll(CaptureAction action)
 {
+  m_snapshotFiles.abandon();
   if (action == CaptureAction::Snapshot)
     stampSnapshot();
   for (CORBA::ULong k = 0; k < m_record.images.length(); ++k) {
@@ -237,9 +256,19 @@ bool CaptureRig::captureAll(CaptureAction action)
     for (CORBA::ULong k = 0; k < m_record.images.length(); ++k)
       m_record.images[k].tm = now;
   }
-  for (std::uint32_t i = 0; i < m_cameraNum; ++i)
-    if (!captureCamera(i, action, sceneFrame))
+  for (std::uint32_t i = 0; i < m_cameraNum; ++i) {
+    if (!captureCamera(i, action, sceneFrame)) {
+      // A snapshot is kept whole or not at all.
+      m_snapshotFiles.abandon();
       return false;
+    }
+  }
+  if (action == CaptureAction::Snapshot && !m_snapshotFiles.commit()) {
+    m_console << "[ERROR MESSEGE]Camera Capture File Create Error!!" << std::endl;
+    m_console << "[ERROR MESSEGE]Camera Capture Snapshot Discarded: its files could not be renamed; "
+                 "no file of it was kept" << std::endl;
+    return false;
+  }
   return true;
 }
 
@@ -283,9 +312,12 @@ bool CaptureRig::saveSnapshot(std::uint32_t slot)
   }
   const RTC::CameraImage& image = m_record.images[slot];
   const std::string fileName = captureSnapshotFileName(static_cast<int>(slot), m_snapshot);
-  if (!writeBgrJpeg(fileName, image.width, image.height, image.pixels.get_buffer(),
-                    image.pixels.length())) {
+  // Written under a temporary name; captureAll renames the set once it is whole.
+  if (!m_snapshotFiles.addBgrJpeg(fileName, image.width, image.height, image.pixels.get_buffer(),
+                                  image.pixels.length())) {
     m_console << "[ERROR MESSEGE]Camera Capture File Create Error!!" << std::endl;
+    m_console << "[ERROR MESSEGE]Camera Capture Snapshot Discarded: slot " << slotLetter(static_cast<int>(slot))
+              << " could not be written; no file of this snapshot was kept" << std::endl;
     return false;
   }
   return true;

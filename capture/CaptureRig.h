@@ -16,6 +16,7 @@
 #include "ControlRequests.h"
 #include "PassClock.h"
 #include "SlotLookup.h"
+#include "SnapshotSet.h"
 #include "SnapshotStamp.h"
 #include "camerasdk/CameraSdk.h"
 #include "camerasdk/SskControl.h"
@@ -61,6 +62,11 @@ public:
   void closeSdk();
   void forgetRequests();
 
+  // The configured serial numbers must differ: false, after one line naming
+  // both slots, when two are the same. With onlyIfChanged the check is made
+  // only when the serials differ from those checked last.
+  bool checkSerials(bool onlyIfChanged);
+
   bool identifySlot(std::uint32_t camera, int& slot);
   bool applyChangeMode();
   bool readControlRequests(const ControlRequests& requests, CaptureAction& action);
@@ -71,6 +77,8 @@ public:
   // sceneFrame: the frame a scene camera shows in this pass (-1: its next).
   bool captureCamera(std::uint32_t camera, CaptureAction action, long sceneFrame = -1);
   void stampSnapshot() { m_snapshot.stamp(); }
+  // Writes the slot's file of the current snapshot under a temporary name;
+  // captureAll renames the whole set when every camera is done.
   bool saveSnapshot(std::uint32_t slot);
 
   std::uint32_t cameraNum() const { return m_cameraNum; }
@@ -94,6 +102,9 @@ private:
   ControlMemory m_control;           // m_changeMode, m_captureMode, m_captureTrigger
   std::uint32_t m_cameraNum = 0;
   SnapshotStamp m_snapshot;          // m_snapshotTime, m_snapshotSeq
+  SnapshotSet m_snapshotFiles;       // the files of the snapshot being taken
+  SlotSerials m_checkedSerials;      // the serials checkSerials saw last
+  bool m_serialsChecked = false;
   std::optional<PassClock> m_passClock;
   std::function<void(PassClock::Clock::time_point)> m_passWait;
   std::function<RTC::Time()> m_wallClock;

@@ -90,7 +90,7 @@ RTC::ReturnCode_t Octograb::onFinalize()
 
 RTC::ReturnCode_t Octograb::onActivated(RTC::UniqueId)
 {
-  if (!m_rig.hasSskControl() || !m_rig.connectCameras())
+  if (!m_rig.hasSskControl() || !m_rig.checkSerials(false) || !m_rig.connectCameras())
     return RTC::RTC_ERROR;
   m_rig.sizeRecord();
   return RTC::RTC_OK;
@@ -117,6 +117,9 @@ bool Octograb::readControlRequests(skyplan::CaptureAction& action)
 
 RTC::ReturnCode_t Octograb::onExecute(RTC::UniqueId)
 {
+  // Serial numbers changed from outside are checked before they are used.
+  if (!m_rig.checkSerials(true))
+    return RTC::RTC_ERROR;
   skyplan::CaptureAction action = skyplan::CaptureAction::None;
   if (!readControlRequests(action))
     return RTC::RTC_ERROR;

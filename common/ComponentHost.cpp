@@ -27,7 +27,10 @@ int runComponentHost(int argc, char** argv, const HostedComponent& component)
     hosted = component;
     RTC::Manager* manager = RTC::Manager::init(argc, argv);
     manager->setModuleInitProc(moduleInit);
-    manager->activateManager();
+    // Without an active POA nothing could be created or reached: end at once
+    // (the manager has printed why) rather than wait with no component.
+    if (!manager->activateManager())
+        return 1;
     manager->runManager(false);
     return 0;
 }

@@ -27,7 +27,9 @@ struct HostedComponent {
 // Starts the manager with the unchanged command line, registers and creates
 // the component during activation, then runs the manager until shutdown.
 // When the component cannot be created it writes "Component create failed."
-// to standard error and aborts. Returns 0.
+// to standard error and aborts. Returns 0, or 1 when the manager cannot be
+// activated. An ORB that does not start ends the program in the manager's
+// init, with one line and status 1.
 int runComponentHost(int argc, char** argv, const HostedComponent& component);
 
 // Registers the factory of Component with the profile: a flat table of

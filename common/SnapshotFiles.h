@@ -1,4 +1,4 @@
-// Names, folders and JPEG files of the snapshots.
+// Names and folders of the snapshots (SnapshotSet.h writes their files).
 #pragma once
 
 #include "SnapshotStamp.h"
@@ -25,13 +25,5 @@ const char* slotLetter(int slot);
 // exists at the path already; a file of that name counts as present.
 // False only when the folder was missing and could not be created.
 bool ensureFolder(const char* path);
-
-// Writes height rows of width pixels (3 bytes each, blue, green, red, no
-// padding) as a JPEG file with the encoder's default settings. False when the
-// size is empty, pixelBytes does not equal width * height * 3 (the image is
-// never filled from more or fewer bytes than it holds), or the file cannot be
-// written.
-bool writeBgrJpeg(const std::string& fileName, unsigned width, unsigned height,
-                  const unsigned char* pixels, std::size_t pixelBytes);
 
 } // namespace skyplan

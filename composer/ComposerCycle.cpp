@@ -10,7 +10,8 @@ CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& ste
     if (!capturesImages(action) || !steps.hasNewRecord())
         return CycleResult::Completed;
 
-    const RTC::MultiCameraImages& record = steps.readRecord();
+    // A snapshot is of the newest picture; older waiting records are dropped.
+    const RTC::MultiCameraImages& record = steps.readRecord(action == CaptureAction::Snapshot);
     const InputCheck input = checkInputImages(record);
     if (input.result == InputCheck::TooFewImages) {
         steps.printLine(tooFewImagesLine(record.images.length()));

@@ -16,7 +16,9 @@ namespace skyplan {
 
 struct ComposerCycleSteps {
     std::function<bool()> hasNewRecord;                       // the InPort's isNew
-    std::function<const RTC::MultiCameraImages&()> readRecord; // read, then the record
+    // read, then the record; with newest, every record waiting is read and
+    // the last one kept, so a snapshot shows the latest picture
+    std::function<const RTC::MultiCameraImages&(bool newest)> readRecord;
     std::function<bool()> checkConfiguration;                 // prints its own line
     std::function<bool()> compose;                            // prints its own line
     std::function<bool()> saveSnapshot;                       // prints its own line

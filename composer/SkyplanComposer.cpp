@@ -3,6 +3,7 @@
 #include "FpsMeter.h"
 #include "ComposerCycle.h"
 #include "SnapshotFiles.h"
+#include "SnapshotSet.h"
 #include "composition/ComposerParameters.h"
 
 #include <iostream>
@@ -101,8 +102,10 @@ RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
 
     skyplan::ComposerCycleSteps steps;
     steps.hasNewRecord = [this] { return m_MultiCaptureDataInIn.isNew(); };
-    steps.readRecord = [this]() -> const RTC::MultiCameraImages& {
+    steps.readRecord = [this](bool newest) -> const RTC::MultiCameraImages& {
         m_MultiCaptureDataInIn.read();
+        while (newest && m_MultiCaptureDataInIn.isNew())
+            m_MultiCaptureDataInIn.read();
         return m_MultiCaptureDataIn;
     };
     steps.checkConfiguration = [this] { return checkConfiguration(); };
@@ -202,9 +205,11 @@ bool SkyplanComposer::saveSnapshot()
         return false;
     }
     const std::string name = skyplan::skyplanSnapshotFileName(m_snapshotStamp);
-    if (!skyplan::writeBgrJpeg(name, m_SkyplanDataOut.width, m_SkyplanDataOut.height,
-                               m_SkyplanDataOut.pixels.get_buffer(),
-                               m_SkyplanDataOut.pixels.length())) {
+    // Whole or not at all: a full disk leaves no part of a file behind.
+    skyplan::SnapshotSet file;
+    if (!file.addBgrJpeg(name, m_SkyplanDataOut.width, m_SkyplanDataOut.height,
+                         m_SkyplanDataOut.pixels.get_buffer(), m_SkyplanDataOut.pixels.length()) ||
+        !file.commit()) {
         std::cout << "[ERROR MESSEGE]Skyplan File Create Error!!" << std::endl;
         return false;
     }

@@ -3,7 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <vector>
+
+#include <sys/stat.h>
+
+#include "LoggedValue.h"
 
 namespace skyplan {
 
@@ -80,7 +85,7 @@ public:
       camera->deviceFails = true;
       return true;
     }
-    reason = "unknown keyword \"" + keyword + "\"";
+    reason = "unknown keyword \"" + loggedValue(keyword) + "\"";
     return false;
   }
 
@@ -90,7 +95,7 @@ private:
   {
     if (words.size() >= least && words.size() <= most)
       return true;
-    reason = "wrong number of values after \"" + words[0] + "\"";
+    reason = "wrong number of values after \"" + loggedValue(words[0]) + "\"";
     return false;
   }
 
@@ -99,7 +104,7 @@ private:
     int number = 0;
     if (!parseInt(text, number) || number < 1 ||
         static_cast<std::size_t>(number) > m_rig.cameras.size()) {
-      reason = "camera \"" + text + "\" is not a camera number declared above";
+      reason = "camera \"" + loggedValue(text) + "\" is not a camera number declared above";
       return false;
     }
     camera = &m_rig.cameras[static_cast<std::size_t>(number - 1)];
@@ -127,7 +132,7 @@ private:
     for (std::size_t i = 1; i < words.size(); ++i) {
       int value = 0;
       if (!parseInt(words[i], value)) {
-        reason = "\"" + words[i] + "\" is not an integer";
+        reason = "\"" + loggedValue(words[i]) + "\" is not an integer";
         return false;
       }
       results.push_back(value);
@@ -143,7 +148,7 @@ private:
     if (!expectWords(words, 3, most, reason) || !findCamera(words[1], camera, reason))
       return false;
     if (!field(*camera).parse(words[2])) {
-      reason = "\"" + words[2] + "\" is not a list of attempts such as 0-5, 2, 1,3 or all";
+      reason = "\"" + loggedValue(words[2]) + "\" is not a list of attempts such as 0-5, 2, 1,3 or all";
       return false;
     }
     if (found)
@@ -160,7 +165,7 @@ private:
     if (words.size() == 4) {
       int result = 0;
       if (!parseInt(words[3], result) || result == 0) {
-        reason = "a failing result must be a non-zero integer, not \"" + words[3] + "\"";
+        reason = "a failing result must be a non-zero integer, not \"" + loggedValue(words[3]) + "\"";
         return false;
       }
       camera->panoramaFailResult = result;
@@ -194,7 +199,7 @@ bool parseRig(std::istream& in, const std::string& name, RigDescription& rig, st
     const bool ok = splitWords(line, words, reason) && (words.empty() || parser.parse(words, reason));
     if (!ok) {
       if (error)
-        *error = name + ":" + std::to_string(lineNumber) + ": " + reason;
+        *error = loggedValue(name) + ":" + std::to_string(lineNumber) + ": " + reason;
       return false;
     }
   }
@@ -203,13 +208,33 @@ bool parseRig(std::istream& in, const std::string& name, RigDescription& rig, st
 
 bool loadRigFile(const std::string& path, RigDescription& rig, std::string* error)
 {
-  std::ifstream in(path);
-  if (!in) {
+  auto fail = [&](const std::string& reason) {
     if (error)
-      *error = path + ":0: cannot open the rig file";
+      *error = loggedValue(path) + ":0: " + reason;
     return false;
-  }
-  if (!parseRig(in, path, rig, error))
+  };
+  // Only a regular file of sensible size is read: a directory or a device
+  // (/dev/zero) must not pass for an empty rig or fill the memory.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    return fail("cannot open the rig file");
+  if (!S_ISREG(info.st_mode))
+    return fail("the rig file is not a regular file");
+  if (static_cast<unsigned long long>(info.st_size) > kRigFileMaxBytes)
+    return fail("the rig file has " + std::to_string(info.st_size) + " bytes, more than the " +
+                std::to_string(kRigFileMaxBytes) + " a rig file may have");
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return fail("cannot open the rig file");
+  // Read at most one byte past the limit: the file may have grown since.
+  std::string text(kRigFileMaxBytes + 1, '\0');
+  in.read(&text[0], static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kRigFileMaxBytes)
+    return fail("the rig file has more than the " + std::to_string(kRigFileMaxBytes) +
+                " bytes a rig file may have");
+  std::istringstream lines(text);
+  if (!parseRig(lines, path, rig, error))
     return false;
   resolveRigSources(rig, path);
   return true;

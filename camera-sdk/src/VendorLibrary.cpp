@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "LoggedValue.h"
+
 namespace skyplan {
 
 namespace {
@@ -12,7 +14,7 @@ bool bind(void* handle, const std::string& name, Function& function, std::string
   void* symbol = dlsym(handle, name.c_str());
   if (!symbol) {
     if (error)
-      *error = "camera SDK library has no symbol \"" + name + "\"";
+      *error = "camera SDK library has no symbol \"" + loggedValue(name) + "\"";
     return false;
   }
   function = reinterpret_cast<Function>(symbol);
@@ -29,7 +31,7 @@ std::unique_ptr<VendorLibrary> VendorLibrary::load(const std::string& path,
   if (!library->m_handle) {
     if (error) {
       const char* reason = dlerror();
-      *error = "camera SDK library \"" + path + "\" does not load: " + (reason ? reason : "unknown");
+      *error = "camera SDK library \"" + loggedValue(path) + "\" does not load: " + (reason ? reason : "unknown");
     }
     return nullptr;
   }

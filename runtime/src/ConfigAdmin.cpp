@@ -1,6 +1,7 @@
 #include <rtm/ConfigAdmin.h>
 
 #include "Log.h"
+#include "LoggedValue.h"
 
 namespace RTC {
 
@@ -20,7 +21,8 @@ void ConfigAdmin::setOwnerName(const std::string& owner)
 }
 
 bool ConfigAdmin::bind(const std::string& name, const std::string& def,
-                       std::function<bool(const std::string&)> apply)
+                       std::function<bool(const std::string&)> apply,
+                       std::function<bool(const std::string&)> check)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (name.empty())
@@ -31,10 +33,17 @@ bool ConfigAdmin::bind(const std::string& name, const std::string& def,
     Set* defaults = findSet(defaultSetId);
     if (!defaults->values.hasKey(name))
         defaults->values.setProperty(name, def);
-    Binding binding{name, def, std::move(apply), std::string()};
+    Binding binding{name, def, std::move(apply), std::move(check), std::string(), std::string(), false};
     std::string text = textFor(binding);
-    // A default that does not convert leaves the variable as constructed.
     applyText(binding, text);
+    // A configured text that does not convert gives way to the declared
+    // default; a default that does not convert leaves the variable as constructed.
+    if (!binding.haveEffective && text != def && binding.apply(def)) {
+        binding.effectiveText = def;
+        binding.haveEffective = true;
+    }
+    if (binding.haveEffective && binding.effectiveText != text)
+        showEffective(binding);
     m_bindings.push_back(std::move(binding));
     return true;
 }
@@ -73,10 +82,48 @@ void ConfigAdmin::applyText(Binding& binding, const std::string& text)
     // Remember the text either way, so a bad value is reported once, not
     // on every cycle.
     binding.appliedText = text;
-    if (!binding.apply(text)) {
-        log::error((m_owner.empty() ? std::string() : m_owner + ": ") + "configuration parameter \"" +
-                   binding.name + "\": cannot convert \"" + text + "\"; keeping the previous value");
+    if (binding.apply(text)) {
+        binding.effectiveText = text;
+        binding.haveEffective = true;
+        return;
     }
+    log::error((m_owner.empty() ? std::string() : m_owner + ": ") + "configuration parameter \"" +
+               binding.name + "\": cannot convert \"" + skyplan::loggedValue(text) +
+               "\"; keeping the previous value");
+    if (binding.haveEffective) {
+        showEffective(binding);
+        binding.appliedText = binding.effectiveText;
+    }
+}
+
+void ConfigAdmin::showEffective(const Binding& binding)
+{
+    Set* active = findSet(m_active);
+    Set* holder = active != nullptr && active->values.hasKey(binding.name) ? active : findSet(defaultSetId);
+    holder->values.setProperty(binding.name, binding.effectiveText);
+}
+
+const ConfigAdmin::Binding* ConfigAdmin::findBinding(const std::string& name) const
+{
+    for (const auto& binding : m_bindings)
+        if (binding.name == name)
+            return &binding;
+    return nullptr;
+}
+
+std::string ConfigAdmin::refusalOf(const coil::Properties& values) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& name : values.propertyNames()) {
+        const Binding* binding = findBinding(name);
+        if (binding == nullptr)
+            return "no configuration parameter is named \"" + skyplan::loggedValue(name) + "\"";
+        const std::string& text = values.getProperty(name);
+        if (!binding->check(text))
+            return "configuration parameter \"" + name + "\" cannot take \"" + skyplan::loggedValue(text) +
+                   "\" (it does not convert)";
+    }
+    return "";
 }
 
 void ConfigAdmin::update()
@@ -123,7 +170,7 @@ coil::Properties ConfigAdmin::getSet(const std::string& set_id) const
 bool ConfigAdmin::addSet(const std::string& set_id, const coil::Properties& values)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (set_id.empty() || findSet(set_id) != nullptr)
+    if (set_id.empty() || findSet(set_id) != nullptr || m_sets.size() >= kMaxSets)
         return false;
     m_sets.push_back(Set{set_id, values});
     return true;

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "ManagerConfig.h"
 #include "NamingUpdate.h"
+#include "OrbStartup.h"
 
 #include <csignal>
 #include <cstdio>
@@ -82,16 +83,7 @@ void Manager::Impl::initOrb()
 {
     std::vector<std::string> args = orbArguments(config);
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
-    std::vector<char*> argv;
-    static std::string program = "rtm";
-    argv.push_back(&program[0]);
-    for (auto& arg : args)
-        argv.push_back(&arg[0]);
-    int argc = static_cast<int>(argv.size());
-    argv.push_back(nullptr);
-    orb = CORBA::ORB_init(argc, argv.data());
-    CORBA::Object_var obj = orb->resolve_initial_references("RootPOA");
-    poa = PortableServer::POA::_narrow(obj);
+    startOrbOrExit(args, config, orbOptions, orb, poa);
     poaManager = poa->the_POAManager();
     if (isYes(config.getProperty("naming.enable"))) {
         naming.reset(new NamingBinder(orb, nameServiceLocations(config)));

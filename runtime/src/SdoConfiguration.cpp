@@ -1,5 +1,6 @@
 #include "SdoConfiguration.h"
 
+#include "Log.h"
 #include "NVList.h"
 
 #include <sstream>
@@ -52,6 +53,15 @@ coil::Properties toProperties(const NVList& list, std::string& bad_name)
 
 
 } // namespace
+
+void Configuration_impl::refuseUndeclared(const coil::Properties& values, const char* what) const
+{
+    std::string refusal = m_config.refusalOf(values);
+    if (refusal.empty())
+        return;
+    RTC::log::error(what + std::string(" refused: ") + refusal);
+    throw InvalidParameter(refusal.c_str());
+}
 
 Configuration_impl::Configuration_impl(RTC::ConfigAdmin& config) : m_config(config)
 {
@@ -111,6 +121,7 @@ CORBA::Boolean Configuration_impl::set_configuration_parameter(const char* name,
         throw InvalidParameter("expected a parameter name and a string or number");
     coil::Properties values;
     values.setProperty(name, text);
+    refuseUndeclared(values, "set_configuration_parameter");
     return m_config.setSetValues(m_config.activeSetId(), values);
 }
 
@@ -150,6 +161,7 @@ CORBA::Boolean Configuration_impl::set_configuration_set_values(const Configurat
         throw InvalidParameter(("value of " + bad_name + " is neither a string nor a number").c_str());
     if (!m_config.haveSet(configuration_set.id.in()))
         throw InvalidParameter("no such configuration set");
+    refuseUndeclared(values, "set_configuration_set_values");
     return m_config.setSetValues(configuration_set.id.in(), values);
 }
 
@@ -164,6 +176,14 @@ CORBA::Boolean Configuration_impl::add_configuration_set(const ConfigurationSet&
     coil::Properties values = toProperties(configuration_set.configuration_data, bad_name);
     if (!bad_name.empty())
         throw InvalidParameter(("value of " + bad_name + " is neither a string nor a number").c_str());
+    // New sets hold only declared parameters with values that convert, and
+    // their number is bounded.
+    refuseUndeclared(values, "add_configuration_set");
+    if (m_config.setIds().size() >= RTC::ConfigAdmin::kMaxSets && !m_config.haveSet(configuration_set.id.in())) {
+        RTC::log::error("add_configuration_set refused: a component keeps at most " +
+                        std::to_string(RTC::ConfigAdmin::kMaxSets) + " configuration sets");
+        return false;
+    }
     return m_config.addSet(configuration_set.id.in(), values);
 }
 

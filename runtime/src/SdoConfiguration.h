@@ -32,6 +32,9 @@ public:
 
 private:
     ConfigurationSet* toSet(const std::string& id) const;
+    // Throws InvalidParameter, after one line, for names no parameter is
+    // bound to or values that do not convert.
+    void refuseUndeclared(const coil::Properties& values, const char* what) const;
 
     RTC::ConfigAdmin& m_config;
 };

@@ -310,6 +310,24 @@ TEST(CaptureRigChangeMode, RejectedSwitchStopsAtThatCamera)
   EXPECT_EQ(h.callsOf("nm30_set_panorama_mode").size(), 7u);
 }
 
+TEST(CaptureRigSerials, TwoSlotsWithOneSerialAreRefusedWhenCheckedAndWhenChanged)
+{
+  RigHarness h(cameraLine(kDefaultSerials[0], 0));
+  EXPECT_TRUE(h.rig.checkSerials(false));
+  h.serials[5] = kDefaultSerials[2];
+  const std::string line = "[ERROR MESSEGE]Serial No Duplicate Error!! = [C], [F]: SerialNo_C and SerialNo_F are both "
+                           "\"NM33-036236\"\n";
+  EXPECT_FALSE(h.rig.checkSerials(true));
+  EXPECT_EQ(h.takeConsole(), line);
+  // Unchanged since the last check: nothing new to say until activation checks again.
+  EXPECT_TRUE(h.rig.checkSerials(true));
+  EXPECT_FALSE(h.rig.checkSerials(false));
+  EXPECT_EQ(h.takeConsole(), line);
+  h.serials[5] = kDefaultSerials[5];
+  EXPECT_TRUE(h.rig.checkSerials(true));
+  EXPECT_EQ(h.takeConsole(), "");
+}
+
 class CaptureRigSnapshot : public ::testing::Test
 {
 protected:
@@ -368,8 +386,23 @@ TEST_F(CaptureRigSnapshot, AFileNamedLikeTheFolderFailsEverySnapshot)
   ASSERT_TRUE(h.activate());
   h.takeConsole();
   EXPECT_FALSE(h.rig.captureAll(CaptureAction::Snapshot));
-  EXPECT_EQ(h.takeConsole(), "[ERROR MESSEGE]Camera Capture File Create Error!!\n");
+  EXPECT_EQ(h.takeConsole(),
+            "[ERROR MESSEGE]Camera Capture File Create Error!!\n"
+            "[ERROR MESSEGE]Camera Capture Snapshot Discarded: slot A could not be written; no file of this "
+            "snapshot was kept\n");
   std::filesystem::remove("CaptureOutPut");
+}
+
+TEST_F(CaptureRigSnapshot, ALaterCameraThatFailsLeavesNoFileOfTheSnapshot)
+{
+  // The second camera's first frame is empty: the first camera's file was
+  // already written, and must go with the failed pass.
+  RigHarness h(cameraLine(kDefaultSerials[0], 0) + cameraLine(kDefaultSerials[1], 1) + "empty-frame 2 0\n");
+  ASSERT_TRUE(h.activate());
+  EXPECT_FALSE(h.rig.captureAll(CaptureAction::Snapshot));
+  EXPECT_EQ(files(), std::vector<std::string>{});
+  ASSERT_TRUE(h.rig.captureAll(CaptureAction::Snapshot));
+  EXPECT_EQ(files(), (std::vector<std::string>{"CaptureA_20240305140709_1.jpg", "CaptureB_20240305140709_1.jpg"}));
 }
 
 TEST_F(CaptureRigSnapshot, SlotAboveSevenIsRefused)

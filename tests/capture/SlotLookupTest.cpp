@@ -31,4 +31,24 @@ TEST(SlotLookup, EmbeddedNulBytesCount)
   EXPECT_EQ(skyplan::slotForSerial(serials, "AB"), -1);
 }
 
+TEST(SlotLookup, DuplicateSerialNamesTheFirstTwoSlotsThatShareOne)
+{
+  struct Case { skyplan::SlotSerials serials; bool found; int first, second; };
+  const Case cases[] = {
+      {{"1", "2", "3", "4", "5", "6", "7", "8"}, false, 0, 0},
+      {{"1", "2", "3", "4", "5", "6", "7", "1"}, true, 0, 7},
+      {{"1", "2", "3", "3", "5", "5", "7", "8"}, true, 2, 3},
+      {{"1", "", "3", "4", "", "6", "7", "8"}, true, 1, 4},     // empty counts as a serial too
+      {{"a", "A", "a ", "4", "5", "6", "7", "8"}, false, 0, 0},  // case and blanks count
+  };
+  for (const Case& c : cases) {
+    int first = -1, second = -1;
+    EXPECT_EQ(skyplan::findDuplicateSerial(c.serials, first, second), c.found);
+    if (c.found) {
+      EXPECT_EQ(first, c.first);
+      EXPECT_EQ(second, c.second);
+    }
+  }
+}
+
 }  // namespace

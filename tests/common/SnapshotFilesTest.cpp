@@ -1,9 +1,12 @@
 #include "SnapshotFiles.h"
+#include "SnapshotSet.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -131,7 +134,16 @@ TEST(SnapshotFolder, CreatedWhenMissingAndAFileCountsAsPresent)
     EXPECT_FALSE(skyplan::ensureFolder("no-such-parent/child"));
 }
 
-TEST(SnapshotJpeg, WritesTheImageAndRefusesMismatchedBytes)
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SnapshotSet, FilesAppearOnlyWhenTheWholeSetIsCommitted)
 {
     const unsigned width = 8, height = 4;
     std::vector<unsigned char> pixels(width * height * 3, 0);
@@ -139,21 +151,53 @@ TEST(SnapshotJpeg, WritesTheImageAndRefusesMismatchedBytes)
         pixels[i + 2] = 200; // red in BGR order
     removeTree("jpeg-test");
     ASSERT_TRUE(skyplan::ensureFolder("jpeg-test"));
-    ASSERT_TRUE(skyplan::writeBgrJpeg("jpeg-test/ok.jpg", width, height, pixels.data(), pixels.size()));
-    const cv::Mat back = cv::imread("jpeg-test/ok.jpg");
+    {
+        skyplan::SnapshotSet set;
+        ASSERT_TRUE(set.addBgrJpeg("jpeg-test/a.jpg", width, height, pixels.data(), pixels.size()));
+        ASSERT_TRUE(set.addBgrJpeg("jpeg-test/b.jpg", width, height, pixels.data(), pixels.size()));
+        // Written, but only under hidden temporary names.
+        const auto pending = namesIn("jpeg-test");
+        ASSERT_EQ(pending.size(), 2u);
+        EXPECT_EQ(pending[0].rfind(".a.jpg.", 0), 0u);
+        ASSERT_TRUE(set.commit());
+    }
+    EXPECT_EQ(namesIn("jpeg-test"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    const cv::Mat back = cv::imread("jpeg-test/b.jpg");
     ASSERT_EQ(back.cols, 8);
     ASSERT_EQ(back.rows, 4);
     const cv::Vec3b centre = back.at<cv::Vec3b>(2, 4);
     EXPECT_LT(centre[0], 30);
     EXPECT_GT(centre[2], 170);
 
-    EXPECT_FALSE(skyplan::writeBgrJpeg("jpeg-test/short.jpg", width, height, pixels.data(),
-                                       pixels.size() - 1));
-    EXPECT_FALSE(skyplan::writeBgrJpeg("jpeg-test/empty.jpg", 0, height, pixels.data(), 0));
+    // A set given up, or dropped without commit, leaves nothing of its own.
+    {
+        skyplan::SnapshotSet set;
+        ASSERT_TRUE(set.addBgrJpeg("jpeg-test/c.jpg", width, height, pixels.data(), pixels.size()));
+    }
+    {
+        skyplan::SnapshotSet set;
+        ASSERT_TRUE(set.addBgrJpeg("jpeg-test/d.jpg", width, height, pixels.data(), pixels.size()));
+        set.abandon();
+        EXPECT_TRUE(set.commit());
+    }
+    EXPECT_EQ(namesIn("jpeg-test"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    removeTree("jpeg-test");
+}
+
+TEST(SnapshotSet, RefusesMismatchedBytesAndAMissingFolder)
+{
+    const unsigned width = 8, height = 4;
+    std::vector<unsigned char> pixels(width * height * 3, 0);
+    removeTree("jpeg-test");
+    ASSERT_TRUE(skyplan::ensureFolder("jpeg-test"));
+    skyplan::SnapshotSet set;
+    EXPECT_FALSE(set.addBgrJpeg("jpeg-test/short.jpg", width, height, pixels.data(), pixels.size() - 1));
+    EXPECT_FALSE(set.addBgrJpeg("jpeg-test/empty.jpg", 0, height, pixels.data(), 0));
     // A plain file where the folder should be: the write itself fails.
     std::ofstream("jpeg-file") << "x";
-    EXPECT_FALSE(skyplan::writeBgrJpeg("jpeg-file/blocked.jpg", width, height, pixels.data(),
-                                       pixels.size()));
+    EXPECT_FALSE(set.addBgrJpeg("jpeg-file/blocked.jpg", width, height, pixels.data(), pixels.size()));
     std::remove("jpeg-file");
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_TRUE(namesIn("jpeg-test").empty());
     removeTree("jpeg-test");
 }

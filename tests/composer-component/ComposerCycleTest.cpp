@@ -42,8 +42,8 @@ struct FakeSteps {
     {
         skyplan::ComposerCycleSteps steps;
         steps.hasNewRecord = [this] { return newRecord; };
-        steps.readRecord = [this]() -> const RTC::MultiCameraImages& {
-            trace += "read ";
+        steps.readRecord = [this](bool newest) -> const RTC::MultiCameraImages& {
+            trace += newest ? "read newest " : "read ";
             record = makeRecord(input);
             return record;
         };
@@ -97,16 +97,16 @@ TEST(ComposerCycle, StepsAndResultsForEachOutcome)
         {"stream", CaptureAction::Stream, {}, CycleResult::Completed,
          "read config compose publish ", ""},
         {"snapshot", CaptureAction::Snapshot, {}, CycleResult::Completed,
-         "read config compose save publish ", ""},
-        {"empty slot", CaptureAction::Snapshot, emptyD, CycleResult::Skipped, "read ",
+         "read newest config compose save publish ", ""},
+        {"empty slot", CaptureAction::Snapshot, emptyD, CycleResult::Skipped, "read newest ",
          "[MESSEGE]No Input Image Data!! = [3]. [320]. [0]"},
         {"seven images", CaptureAction::Stream, seven, CycleResult::Failed, "read ",
          "[ERROR MESSEGE]Input Image Count Error!! = [7]"},
         {"configuration", CaptureAction::Stream, badConfig, CycleResult::Failed, "read config ", ""},
         {"composition", CaptureAction::Snapshot, badFrames, CycleResult::Failed,
-         "read config compose ", ""},
+         "read newest config compose ", ""},
         {"file", CaptureAction::Snapshot, noFile, CycleResult::Failed,
-         "read config compose save ", ""},
+         "read newest config compose save ", ""},
         {"no file when streaming", CaptureAction::Stream, noFile, CycleResult::Completed,
          "read config compose publish ", ""},
     };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,6 +138,59 @@ TEST_F(ConfigAdminTest, NonConvertingValueKeepsPreviousAndIsReportedOnce)
     EXPECT_NE(err.find("\"gain\""), std::string::npos) << err;
     EXPECT_NE(err.find("four"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(ConfigAdminTest, ValuesFromOutsideOnlyForDeclaredNamesAndWhenTheyConvert)
+{
+    bindAll();
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* refusal;  // "" accepted
+    } cases[] = {
+        {"gain", "12", ""},
+        {"gain", "2000", ""},  // ranges are the component's to check
+        {"label", "", ""},
+        {"gain", "many", "configuration parameter \"gain\" cannot take \"many\" (it does not convert)"},
+        {"gain", "99999999999", "configuration parameter \"gain\" cannot take \"99999999999\" (it does not convert)"},
+        {"gian", "1", "no configuration parameter is named \"gian\""},
+    };
+    for (const Case& c : cases) {
+        coil::Properties values;
+        values.setProperty(c.name, c.value);
+        EXPECT_EQ(config.refusalOf(values), c.refusal) << c.name << " " << c.value;
+    }
+    const std::string longName(5000, 'n');
+    coil::Properties values;
+    values.setProperty(longName, "1");
+    EXPECT_EQ(config.refusalOf(values),
+              "no configuration parameter is named \"" + std::string(200, 'n') + "... (5000 characters)\"");
+}
+
+TEST_F(ConfigAdminTest, SetsShowTheValueInEffect)
+{
+    // A file's text that does not convert gives way to the declared default.
+    const char* const spec[] = {"conf.default.gain", "lots", ""};
+    config.loadSets(coil::Properties(spec));
+    testing::internal::CaptureStderr();
+    bindAll();
+    set("default", "ratio", "half");
+    config.update();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gain, 1);
+    EXPECT_EQ(config.getSet("default").getProperty("gain"), "1");
+    EXPECT_DOUBLE_EQ(ratio, 0.5);
+    EXPECT_EQ(config.getSet("default").getProperty("ratio"), "0.5");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+}
+
+TEST_F(ConfigAdminTest, TheNumberOfSetsIsBounded)
+{
+    bindAll();
+    for (std::size_t i = 1; i < RTC::ConfigAdmin::kMaxSets; ++i)
+        ASSERT_TRUE(config.addSet("set" + std::to_string(i), coil::Properties()));
+    EXPECT_FALSE(config.addSet("one-more", coil::Properties()));
+    EXPECT_EQ(config.setIds().size(), RTC::ConfigAdmin::kMaxSets);
 }
 
 TEST_F(ConfigAdminTest, SetManagement)

@@ -1,6 +1,7 @@
 #include "Client.h"
 
 #include <omniORB4/Naming.hh>
+#include <rtm/idl/SDOPackageSkel.h>
 
 #include <functional>
 #include <sstream>
@@ -45,6 +46,29 @@ CosNaming::Name toName(const std::string& path)
 
 } // namespace
 
+CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host)
+{
+    const std::string endpoint = "giop:tcp:" + endpoint_host + ":";
+    const char* options[][2] = {
+        {"giopMaxMsgSize", "67108864"},
+        {"clientCallTimeOutPeriod", "30000"},
+        {"clientConnectTimeOutPeriod", "5000"},
+        {"endPoint", endpoint.c_str()},
+        {nullptr, nullptr},
+    };
+    int argc = 0;
+    return CORBA::ORB_init(argc, nullptr, "omniORB4", options);
+}
+
+PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
+{
+    CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
+    PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
+    PortableServer::POAManager_var manager = poa->the_POAManager();
+    manager->activate();
+    return poa._retn();
+}
+
 const char* stateName(RTC::LifeCycleState state)
 {
     switch (state) {
@@ -71,6 +95,13 @@ const char* returnCodeName(RTC::ReturnCode_t code)
 
 std::string exceptionText(const CORBA::Exception& e)
 {
+    // The SDO exceptions carry the component's reason.
+    if (auto* invalid = SDOPackage::InvalidParameter::_downcast(&e))
+        return std::string(e._name()) + ": " + invalid->description.in();
+    if (auto* unavailable = SDOPackage::NotAvailable::_downcast(&e))
+        return std::string(e._name()) + ": " + unavailable->description.in();
+    if (auto* internal = SDOPackage::InternalError::_downcast(&e))
+        return std::string(e._name()) + ": " + internal->description.in();
     return e._name();
 }
 

@@ -45,6 +45,15 @@ private:
     std::string m_ns;
 };
 
+// The ORB of a tool: records of eight camera frames exceed omniORB's 2 MB
+// default; a call that hangs on a dead peer ends after 30 s, longer than
+// the 20 s a component's execution context takes to answer a state change.
+// Objects of the tool's own (ports) are served at endpoint_host on a free
+// port. Throws the ORB's exceptions.
+CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host = "127.0.0.1");
+// The ORB's root POA, activated, for the tool's own objects.
+PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb);
+
 // "INACTIVE", "ACTIVE", "ERROR", "CREATED".
 const char* stateName(RTC::LifeCycleState state);
 // "RTC_OK", "PRECONDITION_NOT_MET", ...

@@ -3,6 +3,7 @@
 // image files (lossless PNG, or the JPEG and PNG files records carry). inject and dump bring their own port object into the
 // connection, so the target sees an ordinary writer or reader.
 #include "Client.h"
+#include "ImageHeader.h"
 #include "ImageFile.h"
 #include "VerbTable.h"
 
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 namespace rtctl {
@@ -140,24 +142,30 @@ std::pair<std::string, std::string> parseProperty(const std::string& text)
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-double parseNumber(const std::string& option, const std::string& text, double minimum)
+// A number option within [minimum, maximum]; whole numbers only when
+// integral. Anything else (NaN, 1e308, a count of 2.5) is refused in one
+// line rather than overflowing a deadline or a counter.
+double parseNumber(const std::string& option, const std::string& text, double minimum, double maximum,
+                   bool integral = false)
 {
   char* end = nullptr;
   double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(value >= minimum))
-    throw UsageError(option + " takes a number of at least " + std::to_string(int(minimum)) +
-                     ", not \"" + text + "\"");
+  if (text.empty() || *end != '\0' || !(value >= minimum && value <= maximum) ||
+      (integral && value != static_cast<double>(static_cast<long long>(value)))) {
+    std::ostringstream range;
+    range.precision(12);
+    range << option << " takes " << (integral ? "a whole number" : "a number") << " from " << minimum << " to "
+          << maximum << ", not \"" << text << "\"";
+    throw UsageError(range.str());
+  }
   return value;
 }
 
-PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
-{
-  CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
-  PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
-  PortableServer::POAManager_var manager = poa->the_POAManager();
-  manager->activate();
-  return poa._retn();
-}
+// The bounds of inject's and dump's options: a day of waiting, a hundred
+// million records, a million records a second.
+constexpr double kMaxTimeoutSeconds = 86400;
+constexpr double kMaxRecordCount = 1e8;
+constexpr double kMaxRate = 1e6;
 
 // A port of rtctl's own, served by rtctl's ORB. It lives on the heap: right
 // after deactivation the POA may still be finishing a call on it (a peer's
@@ -195,6 +203,16 @@ RTC::CameraImage imageFromFile(const std::string& path)
 {
   if (!std::ifstream(path))
     throw Error("cannot open the image " + path);
+  // The size the header declares is checked before anything is decoded.
+  ImageSize declared;
+  std::string reason;
+  if (!readImageSize(path, declared, reason))
+    throw Error("cannot read " + path + " as an image: it " + reason);
+  if (declared.width > 65535 || declared.height > 65535)
+    throw Error(path + " is larger than an image record can hold (65535 x 65535)");
+  if (declared.width * declared.height > kMaxImagePixels)
+    throw Error(path + " declares " + std::to_string(declared.width) + " x " + std::to_string(declared.height) +
+                " pixels, more than the " + std::to_string(kMaxImagePixels) + " rtctl reads");
   cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
   if (picture.empty())
     throw Error("cannot read " + path + " as an image");
@@ -325,6 +343,30 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
   return 0;
 }
 
+// Whether the connection runs between a and b: two different entries of
+// its port list are a and b. Naming one port twice matches only a
+// connection that lists that port twice, never all of its connections.
+bool joinsBothPorts(const RTC::ConnectorProfile& connector, RTC::PortService_ptr a, RTC::PortService_ptr b)
+{
+  auto is = [](RTC::PortService_ptr entry, RTC::PortService_ptr port) {
+    try {
+      return entry->_is_equivalent(port);
+    }
+    catch (const CORBA::Exception&) {
+      return false;  // an unreachable port is neither
+    }
+  };
+  const CORBA::ULong count = connector.ports.length();
+  for (CORBA::ULong i = 0; i < count; ++i) {
+    if (!is(connector.ports[i], a))
+      continue;
+    for (CORBA::ULong j = 0; j < count; ++j)
+      if (j != i && is(connector.ports[j], b))
+        return true;
+  }
+  return false;
+}
+
 int disconnectVerb(Client& client, const std::vector<std::string>& args)
 {
   if (args.size() != 2)
@@ -335,21 +377,9 @@ int disconnectVerb(Client& client, const std::vector<std::string>& args)
   std::vector<std::string> ids;
   try {
     RTC::ConnectorProfileList_var connectors = a.ref->get_connector_profiles();
-    for (CORBA::ULong i = 0; i < connectors->length(); ++i) {
-      const RTC::ConnectorProfile& connector = connectors[i];
-      for (CORBA::ULong p = 0; p < connector.ports.length(); ++p) {
-        bool same = false;
-        try {
-          same = connector.ports[p]->_is_equivalent(b.ref);
-        }
-        catch (const CORBA::Exception&) {
-        }
-        if (same) {
-          ids.push_back(connector.connector_id.in());
-          break;
-        }
-      }
-    }
+    for (CORBA::ULong i = 0; i < connectors->length(); ++i)
+      if (joinsBothPorts(connectors[i], a.ref, b.ref))
+        ids.push_back(connectors[i].connector_id.in());
   }
   catch (const CORBA::Exception& e) {
     throw Error(args[0] + ": the port does not answer (" + exceptionText(e) + ")");
@@ -404,15 +434,11 @@ InjectOptions parseInject(const std::vector<std::string>& args)
     else if (arg == "--image")
       options.image = value();
     else if (arg == "--count")
-      options.count = static_cast<long>(parseNumber(arg, value(), 1));
+      options.count = static_cast<long>(parseNumber(arg, value(), 1, kMaxRecordCount, true));
     else if (arg == "--rate")
-      options.rate = parseNumber(arg, value(), 0);
-    else if (arg == "--linger") {
-      options.linger = parseNumber(arg, value(), 0);
-      if (options.linger > kMaxLinger)
-        throw UsageError("--linger takes at most " + std::to_string(int(kMaxLinger)) + " seconds, not \"" +
-                         args[i] + "\"");
-    }
+      options.rate = parseNumber(arg, value(), 0, kMaxRate);
+    else if (arg == "--linger")
+      options.linger = parseNumber(arg, value(), 0, kMaxLinger);
     else if (options.target.empty() && arg.compare(0, 2, "--") != 0)
       options.target = arg;
     else
@@ -495,9 +521,9 @@ DumpOptions parseDump(const std::vector<std::string>& args)
     if (arg == "--out")
       options.dir = value();
     else if (arg == "--count")
-      options.count = static_cast<long>(parseNumber(arg, value(), 1));
+      options.count = static_cast<long>(parseNumber(arg, value(), 1, kMaxRecordCount, true));
     else if (arg == "--timeout")
-      options.timeout = parseNumber(arg, value(), 0);
+      options.timeout = parseNumber(arg, value(), 0, kMaxTimeoutSeconds);
     else if (options.source.empty() && arg.compare(0, 2, "--") != 0)
       options.source = arg;
     else

@@ -67,21 +67,10 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> args(words.begin() + 1, words.end());
 
-    // Records of eight camera frames exceed omniORB's 2 MB default; a call
-    // that hangs on a dead peer ends after the timeout, which is longer than
-    // the 20 s a component's execution context takes to answer a state change.
-    const char* orb_options[][2] = {
-        {"giopMaxMsgSize", "67108864"},
-        {"clientCallTimeOutPeriod", "30000"},
-        {"clientConnectTimeOutPeriod", "5000"},
-        // inject and dump serve a port object of their own, on loopback only.
-        {"endPoint", "giop:tcp:127.0.0.1:"},
-        {nullptr, nullptr},
-    };
-    int orb_argc = 0;
+    // inject and dump serve a port object of their own, on loopback only.
     CORBA::ORB_var orb;
     try {
-        orb = CORBA::ORB_init(orb_argc, nullptr, "omniORB4", orb_options);
+        orb = rtctl::initToolOrb("127.0.0.1");
     } catch (const CORBA::Exception& e) {
         std::cerr << "rtctl: cannot start the ORB (" << e._name() << ")\n";
         return 1;

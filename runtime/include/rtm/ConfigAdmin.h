@@ -31,7 +31,13 @@ public:
         std::function<bool(const std::string&)> apply = [&var, trans](const std::string& text) {
             return trans(var, text.c_str());
         };
-        return bind(param_name, def_val ? def_val : "", std::move(apply));
+        // The same conversion into a scratch value: tells whether a text
+        // would convert without touching the variable.
+        std::function<bool(const std::string&)> check = [trans](const std::string& text) {
+            VarType scratch{};
+            return trans(scratch, text.c_str());
+        };
+        return bind(param_name, def_val ? def_val : "", std::move(apply), std::move(check));
     }
 
     bool isBound(const std::string& param_name) const;
@@ -44,8 +50,18 @@ public:
     // True when update() has something to apply.
     bool isChanged() const;
 
+    // Why values from outside are refused: a name no parameter is bound to,
+    // or a text that does not convert to the parameter's type (ranges are
+    // the component's business). Empty when every value may go in.
+    std::string refusalOf(const coil::Properties& values) const;
+
+    // The most sets a component keeps; addSet refuses more.
+    static constexpr std::size_t kMaxSets = 32;
+
     // Configuration sets. Values of a set merge into it (setSetValues) or
     // replace it (addSet); "default" exists always and cannot be removed.
+    // A text that does not convert is replaced in its set by the value in
+    // effect, so the sets show what the variables hold.
     std::vector<std::string> setIds() const;
     bool haveSet(const std::string& set_id) const;
     coil::Properties getSet(const std::string& set_id) const;
@@ -64,14 +80,21 @@ private:
         std::string name;
         std::string defaultText;
         std::function<bool(const std::string&)> apply;
+        std::function<bool(const std::string&)> check;
         std::string appliedText;
+        std::string effectiveText;  // the last text that converted
+        bool haveEffective = false;
     };
     struct Set {
         std::string id;
         coil::Properties values;
     };
 
-    bool bind(const std::string& name, const std::string& def, std::function<bool(const std::string&)> apply);
+    bool bind(const std::string& name, const std::string& def, std::function<bool(const std::string&)> apply,
+              std::function<bool(const std::string&)> check);
+    const Binding* findBinding(const std::string& name) const;
+    // Puts the binding's value in effect back into the set its text came from.
+    void showEffective(const Binding& binding);
     std::string textFor(const Binding& binding) const;
     Set* findSet(const std::string& set_id);
     const Set* findSet(const std::string& set_id) const;

@@ -82,20 +82,26 @@ TEST_F(LiveConfiguration, ChangesReachTheNextCycle)
     EXPECT_EQ(get.out, "two words\n");
 }
 
-TEST_F(LiveConfiguration, NonConvertingValuesKeepThePreviousValue)
+TEST_F(LiveConfiguration, NonConvertingValuesAreRefusedAndThePreviousValueStaysInEffect)
 {
     set("gain", "9");
     ASSERT_TRUE(probe->waitForOutput("cycle gain=9 ")) << probe->describe();
     struct Case {
         const char* name;
         const char* value;
-    } cases[] = {{"gain", "nine"}, {"gain", "99999999999"}, {"limit", "-3"}, {"ratio", "half"}};
+        const char* inEffect;  // what conf get shows afterwards
+    } cases[] = {{"gain", "nine", "9"}, {"gain", "99999999999", "9"}, {"limit", "-3", "10"}, {"ratio", "half", "0.5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
-        std::string line = std::string("configuration parameter \"") + c.name + "\": cannot convert \"" + c.value + "\"";
-        set(c.name, c.value);
-        ASSERT_TRUE(probe->waitForOutput(line)) << probe->describe();
-        EXPECT_EQ(linesContaining(probe->stderrText(), line), 1);
+        const std::string refusal =
+            std::string("configuration parameter \"") + c.name + "\" cannot take \"" + c.value + "\"";
+        CommandResult r = rtctl({"conf", "RuntimeProbe0", "set", c.name, c.value});
+        EXPECT_EQ(r.exitCode, 1) << r.describe();
+        EXPECT_NE(r.err.find(refusal), std::string::npos) << r.describe();
+        EXPECT_EQ(linesContaining(r.err, "rtctl:"), 1) << r.describe();
+        EXPECT_EQ(linesContaining(probe->stderrText(), refusal), 1) << probe->describe();
+        CommandResult get = rtctl({"conf", "RuntimeProbe0", "get", c.name});
+        EXPECT_EQ(get.out, std::string(c.inEffect) + "\n") << get.describe();
     }
     // A later good value of another parameter shows the kept ones unchanged.
     set("label", "after");

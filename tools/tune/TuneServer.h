@@ -1,0 +1,56 @@
+// The HTTP side of skyplan-tune: one page, a small JSON API and the MJPEG
+// stream, every request checked by the RequestGuard first.
+#pragma once
+
+#include "ComponentLink.h"
+#include "CompositeStream.h"
+#include "RequestGuard.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace tune {
+
+struct TuneOptions {
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 8080;
+    std::string saveFile;  // "" offers the file as a download
+};
+
+class TuneServer {
+public:
+    TuneServer(ComponentLink& component, ComponentDescription description, CompositeStream* stream,
+               TuneOptions options);
+    ~TuneServer();
+
+    // Binds the listen address; the port actually bound (for ":0"), or -1
+    // with the reason in *error.
+    int bind(std::string* error);
+    // Serves until stop(); call after bind().
+    void serve();
+    void stop();
+
+    // The page's address, with the token when the guard needs it.
+    std::string url() const;
+    const RequestGuard& guard() const { return *m_guard; }
+
+private:
+    void routes();
+    std::string stateJson();
+
+    ComponentLink& m_component;
+    ComponentDescription m_description;
+    CompositeStream* m_stream;  // null: controls alone
+    TuneOptions m_options;
+    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<RequestGuard> m_guard;
+    int m_port = -1;
+    std::atomic<bool> m_stopping{false};
+};
+
+} // namespace tune
