@@ -34,6 +34,11 @@ const std::vector<KnownKey>& knownKeys()
         {"naming.update.interval", U::Read, V::Text},  // its reader checks the range
         {"naming.update.rebind", U::Read, V::YesNo},
 
+        // Data-port connections: the process's defaults (ports check the values)
+        {"dataport.stall_timeout", U::Read, V::Text},
+        {"dataport.give_up_time", U::Read, V::Text},
+        {"dataport.allow_dup_connection", U::Read, V::YesNo},
+
         // Execution contexts
         {"exec_cxt.periodic.rate", U::Read, V::Text},  // checked per component, with its bounds
         {"exec_cxt.periodic.type", U::NotSupported, V::Text},
@@ -82,6 +87,11 @@ const std::vector<KnownKey>& knownKeys()
         {"sdo.service.**", U::NotSupported, V::Text},
         {"config.version", U::Read, V::Text},
         {"openrtm.version", U::Read, V::Text},
+
+        // Defaults of the process's data-port connections
+        {"dataport.stall_timeout", U::Read, V::Text},
+        {"dataport.give_up_time", U::Read, V::Text},
+        {"dataport.allow_dup_connection", U::Read, V::YesNo},
 
         // A component's configuration parameters (conf.default.NAME, sets).
         {"conf.**", U::Read, V::Text},
