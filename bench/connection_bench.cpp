@@ -11,11 +11,9 @@
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 
-#include <omniORB4/omniORB.h>
+#include "BenchProcesses.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <omniORB4/omniORB.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,36 +29,12 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::nowNs;
+using bench::rootPoa;
 const double kWriteRate = 30.0;
-
-// Monotonic nanoseconds: the same clock in every process of the host.
-std::uint64_t nowNs()
-{
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-CORBA::ORB_ptr initOrb(const char* name)
-{
-  const char* options[] = {name, "-ORBendPoint", "giop:tcp:127.0.0.1:", "-ORBgiopMaxMsgSize", "67108864"};
-  int argc = 5;
-  CORBA::ORB_ptr orb = CORBA::ORB_init(argc, const_cast<char**>(options));
-  CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
-  PortableServer::POA_var poa = PortableServer::POA::_narrow(root);
-  PortableServer::POAManager_var manager = poa->the_POAManager();
-  manager->activate();
-  return orb;
-}
-
-PortableServer::POA_ptr rootPoa(CORBA::ORB_ptr orb)
-{
-  CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
-  return PortableServer::POA::_narrow(root);
-}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -80,7 +54,7 @@ void onTerm(int) { g_stop = true; }
 int runReader(int work_ms)
 {
   std::signal(SIGTERM, onTerm);
-  CORBA::ORB_var orb = initOrb("connection_bench_reader");
+  CORBA::ORB_var orb = bench::initOrb("connection_bench_reader");
   PortableServer::POA_var poa = rootPoa(orb);
   RTC::CameraImage value;
   auto* port = new RTC::InPort<RTC::CameraImage>("in", value);
@@ -120,67 +94,35 @@ struct Read
 class ReaderProcess
 {
 public:
-  explicit ReaderProcess(int work_ms)
+  explicit ReaderProcess(int work_ms) : m_process({"--reader", std::to_string(work_ms)})
   {
-    int fds[2];
-    if (::pipe(fds) != 0)
-      return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char self[] = "/proc/self/exe";
-    char flag[] = "--reader";
-    std::string work = std::to_string(work_ms);
-    char* argv[] = {self, flag, &work[0], nullptr};
-    if (posix_spawn(&m_pid, "/proc/self/exe", &actions, nullptr, argv, environ) != 0)
-      m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    m_output = ::fdopen(fds[0], "r");
-    m_ior = line();
+    m_ior = m_process.line();
   }
-  ~ReaderProcess() { finish(); }
 
   const std::string& ior() const { return m_ior; }
-  void signal(int number) { if (m_pid > 0) ::kill(m_pid, number); }
+  void signal(int number) { m_process.signal(number); }
 
   // Ends the reader (resuming it first) and collects what it read.
   std::vector<Read> finish()
   {
     std::vector<Read> reads;
-    if (m_pid <= 0)
+    if (!m_process.running())
       return reads;
     signal(SIGCONT);
     signal(SIGTERM);
-    std::size_t count = std::strtoul(line().c_str(), nullptr, 10);
+    std::size_t count = std::strtoul(m_process.line().c_str(), nullptr, 10);
     for (std::size_t i = 0; i < count; ++i) {
-      std::istringstream fields(line());
+      std::istringstream fields(m_process.line());
       Read read{};
       fields >> read.stamp >> read.at;
       reads.push_back(read);
     }
-    std::fclose(m_output);
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-    m_pid = -1;
+    m_process.wait();
     return reads;
   }
 
 private:
-  std::string line()
-  {
-    char buffer[4096];
-    if (!m_output || !std::fgets(buffer, sizeof(buffer), m_output))
-      return std::string();
-    std::string text(buffer);
-    while (!text.empty() && text.back() == '\n')
-      text.pop_back();
-    return text;
-  }
-
-  pid_t m_pid = -1;
-  FILE* m_output = nullptr;
+  bench::SelfProcess m_process;
   std::string m_ior;
 };
 
@@ -407,7 +349,7 @@ int main(int argc, char** argv)
       return 2;
     }
   }
-  CORBA::ORB_var orb = initOrb("connection_bench");
+  CORBA::ORB_var orb = bench::initOrb("connection_bench");
   // No call of the writer's process waits for ever on a stopped reader.
   omniORB::setClientCallTimeout(5000);
   slowReader(orb, seconds);
