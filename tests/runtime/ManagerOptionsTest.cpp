@@ -160,6 +160,7 @@ TEST(ManagerEndpoints, PluralWinsOverSingularAndPortReplacesThePort)
         {"127.0.0.1:4000, 10.0.0.5:", "127.0.0.1:2810,10.0.0.5:2810"},
         {"giop:tcp:127.0.0.1:4000;giop:unix:", "127.0.0.1:2810"},
         {"[::1]:4000", "[::1]:2810"},
+        {"127.0.0.1:4000,127.0.0.1:4001", "127.0.0.1:2810"},
     };
     for (const auto& p : ports)
         EXPECT_EQ(RTC::endpointsWithPort(p[0], "2810"), p[1]) << p[0];
