@@ -4,12 +4,20 @@
 #include <rtm/OutPortBase.h>
 #include <rtm/RTObject.h>
 
+#include "../Log.h"
+#include "../PortSettings.h"
+
 namespace RTC {
 
 bool RTObject_impl::addInPort(const char* name, InPortBase& inport)
 {
   if (name && *name)
     inport.setName(name);
+  std::string problem;
+  inport.setMaxRecordSize(
+      maxRecordSizeSetting(m_properties, plainPortName(inport), omniORB::giopMaxMsgSize(), problem));
+  if (!problem.empty())
+    log::error(getInstanceName() + ": " + problem);
   return addPort(inport);
 }
 

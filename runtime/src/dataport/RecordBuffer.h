@@ -39,10 +39,24 @@ public:
   // The oldest waiting record, or null when none is waiting.
   std::unique_ptr<InPortRecord> takeOldest();
   // Returns a record object to the pool so its storage serves a later record.
+  // A record grown well past the usual size by a large one is let go.
   void recycle(std::unique_ptr<InPortRecord> record);
 
+  // Records larger than this are refused (PORT_ERROR) before anything is
+  // allocated for them. The ORB's giopMaxMsgSize unless set.
+  void setMaxRecordSize(std::size_t bytes) { m_maxRecordSize = bytes; }
+  std::size_t maxRecordSize() const { return m_maxRecordSize; }
+
+  // Pooled storage beyond twice the usual record and this much is let go.
+  static constexpr std::size_t kPoolSlack = 1024 * 1024;
+
 private:
-  std::unique_ptr<InPortRecord> spareRecord();
+  std::unique_ptr<InPortRecord> spareRecord(std::size_t record_size);
+  // With the lock held: keeps the record as a spare when the pool has room
+  // and its storage suits the usual records; otherwise frees it.
+  void pool(std::unique_ptr<InPortRecord> record);
+  bool oversized(const InPortRecord& record, std::size_t usual) const;
+  void refuseTooLarge(std::size_t size);
 
   const std::string m_portName;
   const RecordFactory m_factory;
@@ -52,6 +66,10 @@ private:
   // The ring's size, readable without the lock: components poll isNew every
   // cycle while writers' calls fill the ring.
   std::atomic<std::size_t> m_waiting{0};
+  std::atomic<std::size_t> m_maxRecordSize;
+  std::atomic<std::size_t> m_usualSize{0};  // the size of the last record received
+  std::atomic<unsigned long> m_refused{0};  // records refused as too large
+  std::size_t m_released = 0;               // storage let go since the heap was last trimmed
 };
 
 } // namespace dataport
