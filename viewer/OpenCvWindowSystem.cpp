@@ -1,6 +1,8 @@
 #include "OpenCvWindowSystem.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/highgui.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace skyplan {
 
@@ -10,6 +12,13 @@ namespace {
 // window rather than letterboxed to the image's aspect ratio.
 constexpr int kWindowFlags = cv::WINDOW_NORMAL | cv::WINDOW_GUI_NORMAL | cv::WINDOW_FREERATIO;
 }  // namespace
+
+OpenCvWindowSystem::OpenCvWindowSystem() {
+  // The viewer's images are small: OpenCV's worker threads would cost more
+  // spinning between frames than they save, so its functions run on the
+  // calling thread.
+  cv::setNumThreads(0);
+}
 
 void OpenCvWindowSystem::namedWindow(const std::string& title) {
   if (!m_openTitles.insert(title).second) return;
@@ -25,7 +34,18 @@ void OpenCvWindowSystem::moveWindow(const std::string& title, int x, int y) {
 }
 
 void OpenCvWindowSystem::imshow(const std::string& title, const cv::Mat& image) {
-  cv::imshow(title, image);
+  // The window's size now: the user may have resized it since.
+  const cv::Rect area = cv::getWindowImageRect(title);
+  if (area.width <= 0 || area.height <= 0 || area.size() == image.size()) {
+    cv::imshow(title, image);
+    return;
+  }
+  // Averaging is cheap only for whole-number shrink factors (a camera frame
+  // into a window of half its size); any other size is interpolated.
+  const bool wholeFactors = image.cols % area.width == 0 && image.rows % area.height == 0;
+  cv::Mat& fitted = m_fitted[title];
+  cv::resize(image, fitted, area.size(), 0, 0, wholeFactors ? cv::INTER_AREA : cv::INTER_LINEAR);
+  cv::imshow(title, fitted);
 }
 
 void OpenCvWindowSystem::waitKey(int milliseconds) {
@@ -35,6 +55,7 @@ void OpenCvWindowSystem::waitKey(int milliseconds) {
 void OpenCvWindowSystem::destroyAllWindows() {
   cv::destroyAllWindows();
   m_openTitles.clear();
+  m_fitted.clear();
 }
 
 }  // namespace skyplan

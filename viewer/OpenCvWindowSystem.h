@@ -1,8 +1,11 @@
 #pragma once
 // The viewer's windows drawn by OpenCV's HighGUI.
 
+#include <map>
 #include <set>
 #include <string>
+
+#include <opencv2/core/mat.hpp>
 
 #include "WindowSystem.h"
 
@@ -10,6 +13,8 @@ namespace skyplan {
 
 class OpenCvWindowSystem : public WindowSystem {
  public:
+  OpenCvWindowSystem();
+
   void namedWindow(const std::string& title) override;
   void resizeWindow(const std::string& title, int width, int height) override;
   void moveWindow(const std::string& title, int x, int y) override;
@@ -22,6 +27,9 @@ class OpenCvWindowSystem : public WindowSystem {
   // title when asked to open it again, and would open a second one; so the
   // windows opened here are remembered until they are all destroyed.
   std::set<std::string> m_openTitles;
+  // Each window's picture at the window's own size: HighGUI then only
+  // copies it to the screen instead of scaling it while it paints.
+  std::map<std::string, cv::Mat> m_fitted;
 };
 
 }  // namespace skyplan

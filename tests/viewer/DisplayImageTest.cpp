@@ -28,6 +28,7 @@ TEST(MakeDisplayImage, FillsRowsTopFirstInBlueGreenRedOrder) {
   EXPECT_EQ(image.at<cv::Vec3b>(0, 2), cv::Vec3b(7, 8, 9));
   EXPECT_EQ(image.at<cv::Vec3b>(1, 0), cv::Vec3b(10, 11, 12));
   EXPECT_EQ(bytesOf(image), bytes);
+  EXPECT_EQ(image.data, bytes.data()) << "a full pixel sequence is shown where it lies";
 }
 
 TEST(MakeDisplayImage, CutsLongSequencesAndFillsShortOnesBlack) {

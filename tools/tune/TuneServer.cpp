@@ -104,7 +104,11 @@ void TuneServer::stop()
 
 std::string TuneServer::url() const
 {
-    return "http://" + m_guard->hosts().front() + "/";
+    // Off loopback a browser may use another name for this host: then only
+    // the token lets it in, so the address carries it.
+    const std::string& host = m_options.listenHost;
+    bool loopback = host == "localhost" || host.compare(0, 4, "127.") == 0;
+    return "http://" + m_guard->hosts().front() + "/" + (loopback ? "" : "?token=" + m_guard->token());
 }
 
 std::string TuneServer::stateJson()

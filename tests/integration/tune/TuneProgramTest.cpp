@@ -4,8 +4,10 @@
 #include "TuneRig.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -205,4 +207,42 @@ TEST_F(TuneProgramTest, WithoutSaveFileTheConfigurationIsADownload)
     ASSERT_EQ(answer.status, 200) << answer.body;
     EXPECT_EQ(answer.body.rfind("# SkyplanComposer0: configuration saved by skyplan-tune at ", 0), 0u) << answer.body;
     EXPECT_NE(answer.body.find("\nconf.default.Coord_X_A: 135\n"), std::string::npos) << answer.body;
+}
+
+TEST(TuneOtherComponents, ViewerGetsItsRadiosAloneAndTheActivationNote)
+{
+    TempDir work("viewer");
+    NamingService ns;
+    ProcessOptions options;
+    options.logName = "viewer";
+    options.workDir = work.path();
+    // The viewer opens windows only when activated: no display is needed here.
+    Process viewer(binPath("SkyplanImageViewerComp"),
+                   {"-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o", "corba.nameservers:" + ns.address(), "-o",
+                    "logger.enable:YES"},
+                   options);
+    ASSERT_TRUE(viewer.waitForOutput("[rtm] SkyplanImageViewer0 bound as", 20s)) << viewer.describe();
+    TuneProgram tune(ns, {"--component", "SkyplanImageViewer0"});
+    ASSERT_GT(tune.port(), 0);
+    EXPECT_NE(tune.process().stdoutText().find("the page shows the controls alone"), std::string::npos);
+
+    nlohmann::json state = nlohmann::json::parse(tune.get("/api/state").body);
+    EXPECT_TRUE(state["appliesAtActivation"].get<bool>());
+    EXPECT_TRUE(state["stream"].is_null());
+    EXPECT_TRUE(state["outlines"].empty());
+    ASSERT_EQ(state["parameters"].size(), 18u);
+    for (const auto& parameter : state["parameters"])
+        EXPECT_EQ(parameter["widget"], "radio") << parameter.dump();
+    EXPECT_EQ(tune.get("/stream.mjpg").status, 404);
+
+    HttpAnswer changed = tune.postAsPage("/api/set", "{\"A_showsize\": \"3\"}");
+    EXPECT_EQ(changed.status, 200) << changed.body;
+    CommandResult value = runRtctl(ns.address(), {"conf", "SkyplanImageViewer0", "get", "A_showsize"});
+    EXPECT_EQ(value.out, "3\n") << value.describe();
+    HttpAnswer refused = tune.postAsPage("/api/set", "{\"A_showsize\": 4}");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.body, "A_showsize: \"4\" is not one of (0,1,2,3)\n");
+
+    viewer.signal(SIGTERM);
+    EXPECT_TRUE(viewer.waitExit(10s)) << viewer.describe();
 }

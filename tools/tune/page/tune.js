@@ -166,21 +166,24 @@ function render(state) {
   } else if (lastState && (lastState.state === "ERROR" || lastState.state === "UNREACHABLE")) {
     say("", false);
   }
-  renderStream(state.stream);
+  renderStream(state.stream, state.outlines.length > 0);
   lastState = state;
   drawOutlines();
 }
 
-function renderStream(stream) {
+function renderStream(stream, hasOutlines) {
   const image = $("composite");
   const status = $("stream-status");
   if (!stream) {
     $("frame").hidden = true;
     $("fps").textContent = "";
-    $("outlines").disabled = true;
+    $("outlines-toggle").hidden = true;
     status.textContent = "This component has no image stream: controls only.";
     return;
   }
+  $("frame").hidden = false;
+  // Outlines only where the parameters place slots (the composer's).
+  $("outlines-toggle").hidden = !hasOutlines;
   if (!image.src) image.src = withToken("stream.mjpg");
   $("fps").textContent = stream.fps.toFixed(1) + " FPS";
   status.textContent = stream.connected
