@@ -1,10 +1,17 @@
 // Time per composite of the straightforward and the fast composition, on one
 // thread, on the composer's default count and on all cores, next to a baseline measured in the same run: one
 // memcpy of the bytes a composite touches (eight frames, the canvas, the
-// output). Prints figures and ratios; asserts nothing.
+// output). Then as the composer runs: paced at 30 (and 5) composites a second
+// with the caller asleep in between, warm and with the caches evicted before
+// each composite, CPU per composite against the straightforward composition
+// paced the same way. Prints figures and ratios; asserts nothing.
+//   composition_bench [--paced-only | --paced-at RATE]
+// --paced-at prints only "straightforward MS fast MS" at RATE, warm, for
+// scripts that set the running program beside it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -29,6 +36,8 @@ struct Timing {
   double cpuMs;   // process CPU time of the median run, per composite
 };
 
+constexpr int kPacedRuns = 3;
+
 double cpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -48,6 +57,48 @@ Timing measure(int perRun, const std::function<void()>& once) {
   std::sort(runs.begin(), runs.end());
   const auto& median = runs[kRuns / 2];
   return {median.first * 1e3 / perRun, median.second * 1e3 / perRun};
+}
+
+// Writes a buffer twice the size of the last-level cache, so the next
+// composite finds none of its data (maps, scratch images, frames) cached.
+class CacheEvictor {
+ public:
+  CacheEvictor() : buffer_(std::size_t(64) << 20, 1) {}
+  void evict() {
+    for (std::size_t i = 0; i < buffer_.size(); i += 64) buffer_[i] = static_cast<unsigned char>(buffer_[i] + 1);
+  }
+
+ private:
+  std::vector<unsigned char> buffer_;
+};
+
+// Process CPU per composite (all threads, wake-ups included) when composites
+// come at rate per second and the caller sleeps in between; median of runs.
+// Cold: caches evicted before each composite, the eviction not counted.
+double measurePaced(double rate, int perRun, bool cold, const std::function<void()>& once) {
+  static CacheEvictor evictor;
+  once();
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / rate));
+  std::vector<double> runs;
+  for (int r = 0; r < kPacedRuns; ++r) {
+    double evicting = 0;
+    auto next = std::chrono::steady_clock::now() + period;
+    const double cpu0 = cpuSeconds();
+    for (int i = 0; i < perRun; ++i) {
+      if (cold) {
+        const double e0 = cpuSeconds();
+        evictor.evict();
+        evicting += cpuSeconds() - e0;
+      }
+      once();
+      std::this_thread::sleep_until(next);
+      next += period;
+    }
+    runs.push_back((cpuSeconds() - cpu0 - evicting) * 1e3 / perRun);
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[kPacedRuns / 2];
 }
 
 // The sample frames when they can be read, otherwise fixed random frames.
@@ -74,7 +125,44 @@ void print(const char* name, const Timing& t, const Timing& base, double straigh
 
 }  // namespace
 
-int main() {
+// Paced figures: what a composite costs the running composer.
+void printPaced(const Frames& frames, const CompositionSettings& settings, std::vector<unsigned char>& out) {
+  const double load = [] {
+    double l = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+      if (std::fscanf(f, "%lf", &l) != 1) l = -1;
+      std::fclose(f);
+    }
+    return l;
+  }();
+  std::printf("paced: process CPU per composite, caller asleep between composites, median of %d runs; load %.1f\n",
+              kPacedRuns, load);
+  ReferenceComposition straight(1);
+  const int defaultThreads = defaultCompositionThreads();
+  FastComposition fastDefault(defaultThreads), fastOne(1);
+  auto compose = [&](auto& composer) {
+    return [&] { composer.compose(frames, settings, out.data(), nullptr); };
+  };
+  struct Line {
+    const char* mode;
+    double rate;
+    bool cold;
+    int perRun;
+  };
+  const Line lines[] = {{"30/s warm", 30, false, 60}, {"30/s cold", 30, true, 60}, {"5/s warm", 5, false, 15}};
+  for (const Line& line : lines) {
+    const double s1 = measurePaced(line.rate, std::max(10, line.perRun / 4), line.cold, compose(straight));
+    const double fd = measurePaced(line.rate, line.perRun, line.cold, compose(fastDefault));
+    const double f1 = measurePaced(line.rate, line.perRun, line.cold, compose(fastOne));
+    std::printf("%-10s straightforward 1 thread %7.3f ms | fast %d threads (composer default) %6.3f ms, %5.2fx faster"
+                " | fast 1 thread %6.3f ms, %5.2fx faster\n",
+                line.mode, s1, defaultThreads, fd, s1 / fd, f1, s1 / f1);
+  }
+}
+
+int main(int argc, char** argv) {
+  const bool pacedOnly = argc > 1 && std::string(argv[1]) == "--paced-only";
+  const double pacedAt = argc > 2 && std::string(argv[1]) == "--paced-at" ? std::atof(argv[2]) : 0;
   const auto pixels = loadFrames();
   Frames frames;
   for (int s = 0; s < kSlotCount; ++s)
@@ -82,6 +170,20 @@ int main() {
   const CompositionSettings settings = defaultCompositionSettings();
   std::vector<unsigned char> out(kCompositeBytes);
 
+  if (pacedAt > 0) {
+    ReferenceComposition straight(1);
+    FastComposition fast(defaultCompositionThreads());
+    const int count = std::max(10, int(pacedAt * 2));
+    const double s = measurePaced(pacedAt, std::max(5, count / 4), false,
+                                  [&] { straight.compose(frames, settings, out.data(), nullptr); });
+    const double f = measurePaced(pacedAt, count, false, [&] { fast.compose(frames, settings, out.data(), nullptr); });
+    std::printf("straightforward %.3f fast %.3f\n", s, f);
+    return 0;
+  }
+  if (pacedOnly) {
+    printPaced(frames, settings, out);
+    return 0;
+  }
   const std::size_t touched = std::size_t(kSlotCount) * kFrameWidth * kFrameHeight * 3 +
                               std::size_t(kCanvasWidth) * kCanvasHeight * 3 + kCompositeBytes;
   std::vector<unsigned char> from(touched, 1), to(touched);
@@ -125,5 +227,6 @@ int main() {
   const Timing& fAll = fast.back();
   std::printf("fast vs straightforward: %.2fx on 1 thread, %.2fx on all cores (wall)\n",
               s1.wallMs / f1.wallMs, sAll.wallMs / fAll.wallMs);
+  printPaced(frames, settings, out);
   return 0;
 }

@@ -6,14 +6,6 @@
 
 namespace skyplan {
 
-bool settingIsTrue(const std::string& text)
-{
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower == "yes" || lower == "true" || lower == "on" || lower == "1";
-}
-
 CaptureSettings readCaptureSettings(const std::function<std::string(const std::string&)>& lookup)
 {
   CaptureSettings settings;
@@ -42,7 +34,7 @@ CaptureSettings readCaptureSettings(const std::function<std::string(const std::s
     else
       settings.fpsError = "camera.source.fps \"" + fps + "\" is not a rate from 0.1 to 1000; using 30";
   }
-  settings.timestamps = settingIsTrue(lookup("skyplan.timestamps"));
+  settings.timestamps = settingIsTrue(lookup(kTimestampsKey));
   return settings;
 }
 

@@ -8,6 +8,7 @@
 
 #include "camerasdk/CameraSdk.h"
 #include "camerasdk/RigDescription.h"
+#include "SettingText.h"
 
 namespace skyplan {
 
@@ -23,9 +24,6 @@ struct CaptureSettings
 
 // lookup gives the configured text of a key, empty when it is not set.
 CaptureSettings readCaptureSettings(const std::function<std::string(const std::string&)>& lookup);
-
-// "yes", "true", "on" and "1" in any letter case.
-bool settingIsTrue(const std::string& text);
 
 // The source of camera index i: its camera.source.<i> setting, else the rig
 // file's source for that camera, else device index i.

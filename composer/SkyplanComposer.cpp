@@ -3,6 +3,7 @@
 #include "FpsMeter.h"
 #include "ComposerCycle.h"
 #include "SnapshotFiles.h"
+#include "SettingText.h"
 #include "SnapshotSet.h"
 #include "composition/ComposerParameters.h"
 
@@ -41,6 +42,12 @@ SkyplanComposer::~SkyplanComposer() = default;
 RTC::ReturnCode_t SkyplanComposer::onInitialize()
 {
     addInPort("MultiCaptureDataIn", m_MultiCaptureDataInIn);
+    // A record is composed on arrival; the periodic cycle stays for the
+    // control requests and error recovery.
+    m_MultiCaptureDataInIn.setOnReceived([this] { wakeExecution(); });
+    const coil::Properties& settings = RTC::Manager::instance().getConfig();
+    m_copyStamp = skyplan::settingIsTrue(settings.getProperty(skyplan::kTimestampsKey));
+    m_compositionCpu.setEnabled(skyplan::settingIsTrue(settings.getProperty(skyplan::kCompositionCpuKey)));
     addOutPort("SkyplanDataOut", m_SkyplanDataOutOut);
 
     m_SkyplanControlServPort.registerProvider(
@@ -91,6 +98,9 @@ RTC::ReturnCode_t SkyplanComposer::onDeactivated(RTC::UniqueId)
 {
     m_control = skyplan::ComposerControlState();
     m_snapshotStamp.clear();
+    const std::string cpu = m_compositionCpu.takeReport();
+    if (!cpu.empty())
+        std::cout << cpu << std::endl;
     return RTC::RTC_OK;
 }
 
@@ -188,12 +198,17 @@ bool SkyplanComposer::composeOverhead()
     }
     m_SkyplanDataOut.pixels.length(static_cast<CORBA::ULong>(skyplan::kCompositeBytes));
     std::string error;
-    if (!m_composition.compose(frames, m_settings, m_SkyplanDataOut.pixels.get_buffer(), &error)) {
+    m_compositionCpu.start();
+    const bool composed = m_composition.compose(frames, m_settings, m_SkyplanDataOut.pixels.get_buffer(), &error);
+    m_compositionCpu.stop();
+    if (!composed) {
         std::cout << "[ERROR MESSEGE]Skyplan Compose Error!! " << error << std::endl;
         return false;
     }
     m_SkyplanDataOut.width = skyplan::kCompositeWidth;
     m_SkyplanDataOut.height = skyplan::kCompositeHeight;
+    if (m_copyStamp)
+        m_SkyplanDataOut.tm = m_MultiCaptureDataIn.tm;
     return true;
 }
 

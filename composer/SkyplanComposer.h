@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ComposerControl.h"
+#include "CompositionCpu.h"
 #include "ErrorRecovery.h"
 #include "SkyplanComposerProfile.h"
 #include "SkyplanControlSVC_impl.h"
@@ -72,6 +73,8 @@ private:
 
     skyplan::FastComposition m_composition{skyplan::defaultCompositionThreads()};
     skyplan::CompositionSettings m_settings; // from the last configuration check
+    bool m_copyStamp = false;                // skyplan.timestamps: the record's tm goes on
+    skyplan::CompositionCpu m_compositionCpu{[this] { return m_composition.workerCpuSeconds(); }};
 
     // m_retryCount, m_resetRequest, m_recoveryDeclined; last, as it holds *this.
     skyplan::ErrorRecovery m_recovery;

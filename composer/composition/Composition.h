@@ -84,6 +84,10 @@ class FastComposition {
   bool compose(const Frames& frames, const CompositionSettings& settings,
                unsigned char* out, std::string* error);
 
+  // CPU time the worker threads have used so far; the calling thread's share
+  // is the caller's to measure.
+  double workerCpuSeconds() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

@@ -443,6 +443,8 @@ FastComposition::FastComposition(int threads)
 
 FastComposition::~FastComposition() = default;
 
+double FastComposition::workerCpuSeconds() const { return state_->pool.workerCpuSeconds(); }
+
 bool FastComposition::compose(const Frames& frames, const CompositionSettings& settings,
                               unsigned char* out, std::string* error) {
   const std::string problem = checkInput(frames, settings);

@@ -95,6 +95,8 @@ const std::vector<KnownKey>& knownKeys()
 
         // Shared by the capture and composer programs
         {"skyplan.timestamps", U::Read, V::YesNo},
+        // The composer: its composing CPU, reported at deactivation
+        {"skyplan.composition_cpu", U::Read, V::YesNo},
     };
     return table;
 }

@@ -11,6 +11,8 @@ namespace RTC {
 namespace {
 // How long a caller waits for its state change before giving up.
 constexpr auto requestTimeout = std::chrono::seconds(20);
+// More early cycles than an InPort's buffer holds records would find nothing.
+constexpr int maxEarlyCycles = 16;
 } // namespace
 
 PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate)
@@ -106,10 +108,15 @@ void PeriodicExecutionContext::run()
         if (m_quit)
             break;
         auto now = std::chrono::steady_clock::now();
-        if (m_cycling && now >= m_next) {
-            // The deadline moves before the cycle, so a set_rate during the
-            // cycle shortens it rather than being added to.
-            m_next += period();
+        const bool due = now >= m_next;
+        if (m_cycling && (due || m_earlyCycles > 0)) {
+            // Any cycle serves one early request; only a due one moves the
+            // ticks. The deadline moves before the cycle, so a set_rate
+            // during the cycle shortens it rather than being added to.
+            if (m_earlyCycles > 0)
+                --m_earlyCycles;
+            if (due)
+                m_next += period();
             lock.unlock();
             m_owner.updateConfiguration();
             m_machine.cycle();
@@ -155,6 +162,7 @@ ReturnCode_t PeriodicExecutionContext::runRequest(Request kind)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_cycling = false;
+            m_earlyCycles = 0;
         }
         m_machine.shutdown();
         return RTC_OK;
@@ -298,8 +306,19 @@ ExecutionContextProfile* PeriodicExecutionContext::get_profile()
     return profile._retn();
 }
 
+void PeriodicExecutionContext::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_earlyCycles < maxEarlyCycles)
+            ++m_earlyCycles;
+    }
+    m_wake.notify_all();
+}
+
 void PeriodicExecutionContext::tick()
 {
+    wake();
 }
 
 } // namespace RTC

@@ -47,6 +47,10 @@ public:
     ReturnCode_t resetOwner() { return post(Request::Reset); }
     LifeCycleState ownerState() const { return m_machine.state(); }
     bool isOwnThread() const { return std::this_thread::get_id() == m_threadId.load(); }
+    // Runs one cycle as soon as the current one (if any) has ended, without
+    // moving the periodic ticks: input that has arrived need not wait for
+    // the next tick. Any thread; wakes are counted up to a small bound.
+    void wake();
 
     // RTC::ExecutionContext
     CORBA::Boolean is_running() override;
@@ -63,7 +67,7 @@ public:
     ExecutionKind get_kind() override;
     // RTC::ExecutionContextService
     ExecutionContextProfile* get_profile() override;
-    // OpenRTM::ExtTrigExecutionContextService: a periodic context needs no trigger.
+    // OpenRTM::ExtTrigExecutionContextService: one cycle now, as wake().
     void tick() override;
 
 private:
@@ -88,6 +92,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Pending> m_requests;
     double m_rate;
+    int m_earlyCycles = 0; // cycles asked for by wake() and not run yet
     // When the next cycle starts; moved closer by set_rate.
     std::chrono::steady_clock::time_point m_next{};
     bool m_cycling = true;

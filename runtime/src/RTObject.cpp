@@ -332,6 +332,12 @@ ReturnCode_t RTObject_impl::reset(UniqueId ec_id)
     return m_ec && !m_finalized ? m_ec->resetOwner() : PRECONDITION_NOT_MET;
 }
 
+void RTObject_impl::wakeExecution()
+{
+    if (m_ec)
+        m_ec->wake();
+}
+
 void RTObject_impl::setObjRef(RTObject_ptr ref)
 {
     m_objref = RTC::RTObject::_duplicate(ref);

@@ -1,7 +1,9 @@
 // rtctl's data-port verbs: connect and disconnect two ports; inject records
 // into an InPort from image files; dump the records an OutPort writes as
 // image files (lossless PNG, or the JPEG and PNG files records carry). inject and dump bring their own port object into the
-// connection, so the target sees an ordinary writer or reader.
+// connection, so the target sees an ordinary writer or reader. With
+// --timestamps inject stamps each record with the wall clock as it writes
+// it, and dump notes each record's stamp and arrival in stamps.csv.
 #include "Client.h"
 #include "ImageHeader.h"
 #include "ImageFile.h"
@@ -9,6 +11,7 @@
 
 #include "../../runtime/src/dataport/ConnectorPolicy.h"
 
+#include <coil/Time.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 
@@ -17,12 +20,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -196,6 +202,34 @@ public:
 private:
   Port* m_port;
 };
+
+// ---- time stamps ---------------------------------------------------------------
+
+RTC::Time wallClockNow()
+{
+  const coil::TimeValue now = coil::gettimeofday();
+  RTC::Time stamp;
+  stamp.sec = static_cast<CORBA::ULong>(now.sec());
+  stamp.nsec = static_cast<CORBA::ULong>(now.usec() * 1000);
+  return stamp;
+}
+
+// The record's stamp and the images' stamps, as a capture stamps one pass.
+void stamp(RTC::CameraImage& image, const RTC::Time& now) { image.tm = now; }
+void stamp(RTC::MultiCameraImages& record, const RTC::Time& now)
+{
+  record.tm = now;
+  for (CORBA::ULong slot = 0; slot < record.images.length(); ++slot)
+    record.images[slot].tm = now;
+}
+
+std::string stampText(const RTC::Time& stamp)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "%lu.%09lu", static_cast<unsigned long>(stamp.sec),
+                static_cast<unsigned long>(stamp.nsec));
+  return text;
+}
 
 // ---- images ------------------------------------------------------------------
 
@@ -402,6 +436,7 @@ struct InjectOptions
   std::string image;                // --image
   long count = 1;
   double rate = 10;
+  bool timestamps = false;  // stamp tm with the wall clock at each write
   // Seconds between the last put and the disconnect: the middleware's
   // InPorts drop what their execution context has not read yet with the
   // connection; half a second covers a reader cycling at 2 Hz or faster.
@@ -437,6 +472,8 @@ InjectOptions parseInject(const std::vector<std::string>& args)
       options.count = static_cast<long>(parseNumber(arg, value(), 1, kMaxRecordCount, true));
     else if (arg == "--rate")
       options.rate = parseNumber(arg, value(), 0, kMaxRate);
+    else if (arg == "--timestamps")
+      options.timestamps = true;
     else if (arg == "--linger")
       options.linger = parseNumber(arg, value(), 0, kMaxLinger);
     else if (options.target.empty() && arg.compare(0, 2, "--") != 0)
@@ -467,6 +504,8 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
           std::chrono::duration<double>(1.0 / options.rate));
       std::this_thread::sleep_until(next);
     }
+    if (options.timestamps)
+      stamp(record, wallClockNow());
     all_taken = port->write() && all_taken;
   }
   if (!all_taken)
@@ -510,6 +549,8 @@ struct DumpOptions
   std::string dir;
   long count = 0;  // 0: until the timeout
   double timeout = 10;
+  bool timestamps = false;  // stamps.csv beside the images
+  bool images = true;       // false: count (and stamp) records, save no pictures
 };
 
 DumpOptions parseDump(const std::vector<std::string>& args)
@@ -524,6 +565,10 @@ DumpOptions parseDump(const std::vector<std::string>& args)
       options.count = static_cast<long>(parseNumber(arg, value(), 1, kMaxRecordCount, true));
     else if (arg == "--timeout")
       options.timeout = parseNumber(arg, value(), 0, kMaxTimeoutSeconds);
+    else if (arg == "--timestamps")
+      options.timestamps = true;
+    else if (arg == "--no-images")
+      options.images = false;
     else if (options.source.empty() && arg.compare(0, 2, "--") != 0)
       options.source = arg;
     else
@@ -534,12 +579,57 @@ DumpOptions parseDump(const std::vector<std::string>& args)
   return options;
 }
 
+// The wall-clock arrival of each record the port has queued and the dump has
+// not read yet, oldest first. Noted by the port's on-received callback, so a
+// record that arrives while the dump saves another still gets its own time;
+// like the port's buffer it keeps the newest ones when the dump falls behind.
+class Arrivals
+{
+public:
+  void noteOne()
+  {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_times.size() == RTC::InPortBase::kBufferLength)
+        m_times.pop_front();
+      m_times.push_back(wallClockNow());
+    }
+    m_arrived.notify_one();
+  }
+
+  // The oldest arrival, or false when none came before the deadline.
+  bool takeOldest(std::chrono::steady_clock::time_point deadline, RTC::Time& time)
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_arrived.wait_until(lock, deadline, [&] { return !m_times.empty(); }))
+      return false;
+    time = m_times.front();
+    m_times.pop_front();
+    return true;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  std::deque<RTC::Time> m_times;
+};
+
 template <class T>
 int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& options)
 {
   PortableServer::POA_var poa = activeRootPoa(client.orb());
   T record;
+  Arrivals arrivals;  // outlives the port, whose callback notes into it
   OwnPort<RTC::InPort<T>> port(poa, "rtctl.dump", record);
+  port->setOnReceived([&arrivals] { arrivals.noteOne(); });
+  std::ofstream stamps;
+  if (options.timestamps) {
+    const std::string path = (std::filesystem::path(options.dir) / "stamps.csv").string();
+    stamps.open(path);
+    if (!stamps)
+      throw Error("cannot write " + path);
+    stamps << "record,stamp,arrival\n";
+  }
   connectPorts(source.label + "_rtctl.dump", {source.ref.in(), port->getPortRef()},
                dataPortDefaults(source.dataType), source.label + " to rtctl");
 
@@ -548,16 +638,22 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
                             std::chrono::duration<double>(options.timeout));
   unsigned long received = 0;
   SavedKinds kinds;
-  while (options.count == 0 || received < static_cast<unsigned long>(options.count)) {
-    if (port->isNew()) {
-      port->read();
-      saveRecord(record, options.dir, received, kinds);
-      ++received;
+  RTC::Time arrival;
+  while ((options.count == 0 || received < static_cast<unsigned long>(options.count)) &&
+         arrivals.takeOldest(deadline, arrival)) {
+    if (!port->read())
       continue;
-    }
-    if (std::chrono::steady_clock::now() >= deadline)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (options.images)
+      saveRecord(record, options.dir, received, kinds);
+    if (stamps.is_open())
+      stamps << received << ',' << stampText(record.tm) << ',' << stampText(arrival) << '\n';
+    ++received;
+  }
+  port->setOnReceived(nullptr);
+  if (stamps.is_open()) {
+    stamps.flush();
+    if (!stamps)
+      throw Error("cannot write all of stamps.csv in " + options.dir);
   }
   std::cout << received << " records written to " << options.dir << std::endl;
   if (options.count > 0 && received < static_cast<unsigned long>(options.count))
@@ -592,14 +688,17 @@ void registerDataPortVerbs(VerbTable& table)
              "connect two ports", connectVerb});
   table.add({"disconnect", "COMP:PORT COMP:PORT", "disconnect two ports", disconnectVerb});
   table.add({"inject",
-             "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ] [--linger S]",
+             "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ] [--linger S]\n"
+             "      [--timestamps]",
              "send image records to an InPort; stays connected S seconds (default 0.5) after the\n"
-             "      last record, so a reader that drops its buffer with the connection reads it first",
+             "      last record, so a reader that drops its buffer with the connection reads it first;\n"
+             "      --timestamps stamps each record with the wall clock as it is written",
              injectVerb});
-  table.add({"dump", "COMP:PORT --out DIR [--count N] [--timeout S]",
+  table.add({"dump", "COMP:PORT --out DIR [--count N] [--timeout S] [--timestamps] [--no-images]",
              "save the images an OutPort writes: raw pixels (format \"\", bgr, rgb, gray, mono;\n"
              "      channels from the payload's size) as PNG, jpeg and png payloads as they came;\n"
-             "      says which it saved", dumpVerb});
+             "      says which it saved; --timestamps adds stamps.csv (record, its stamp, its\n"
+             "      arrival), --no-images saves no pictures", dumpVerb});
 }
 
 } // namespace rtctl

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,11 @@ public:
   bool isNew();
   // The number of records waiting.
   std::size_t waiting() const;
+
+  // Called on the receiving thread each time a record has been queued (the
+  // moment of the middleware's ON_RECEIVED listeners); keep it short, it
+  // holds up the writer's call. An empty function removes it.
+  void setOnReceived(std::function<void()> callback);
 
   const std::string& dataType() const { return m_dataType; }
 

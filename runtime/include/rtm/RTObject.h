@@ -133,6 +133,10 @@ public:
     ReturnCode_t activate(UniqueId ec_id);
     ReturnCode_t deactivate(UniqueId ec_id);
     ReturnCode_t reset(UniqueId ec_id);
+    // Runs the next execute cycle of the own context as soon as it can,
+    // without moving its periodic ticks (an InPort's on-received callback
+    // calls it so a record need not wait for the next tick). Any thread.
+    void wakeExecution();
 
     // Used by the manager.
     void setObjRef(RTObject_ptr ref);

@@ -59,6 +59,11 @@ std::size_t InPortBase::waiting() const
   return m_buffer->waiting();
 }
 
+void InPortBase::setOnReceived(std::function<void()> callback)
+{
+  m_buffer->setOnReceived(std::move(callback));
+}
+
 OpenRTM::PortStatus InPortBase::putCdr(const unsigned char* data, std::size_t size,
                                        bool little_endian)
 {

@@ -81,12 +81,24 @@ OpenRTM::PortStatus RecordBuffer::receive(CdrSource& in)
   }
   in.skipRest();
 
-  std::lock_guard<std::mutex> lock(m_mutex);
-  std::optional<std::unique_ptr<InPortRecord>> overwritten = m_ring.push(std::move(record));
-  if (overwritten && *overwritten)
-    pool(std::move(*overwritten));
-  m_waiting.store(m_ring.size(), std::memory_order_release);
+  std::function<void()> onReceived;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::optional<std::unique_ptr<InPortRecord>> overwritten = m_ring.push(std::move(record));
+    if (overwritten && *overwritten)
+      pool(std::move(*overwritten));
+    m_waiting.store(m_ring.size(), std::memory_order_release);
+    onReceived = m_onReceived;
+  }
+  if (onReceived)
+    onReceived();
   return OpenRTM::PORT_OK;
+}
+
+void RecordBuffer::setOnReceived(std::function<void()> callback)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_onReceived = std::move(callback);
 }
 
 bool RecordBuffer::isNew() const

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,10 @@ public:
 
   bool isNew() const;
   std::size_t waiting() const;
+
+  // Called on the receiving thread after each record is queued, outside the
+  // buffer's lock; empty for none.
+  void setOnReceived(std::function<void()> callback);
 
   // The oldest waiting record, or null when none is waiting.
   std::unique_ptr<InPortRecord> takeOldest();
@@ -63,6 +68,7 @@ private:
   mutable std::mutex m_mutex;
   RingBuffer<std::unique_ptr<InPortRecord>> m_ring;
   std::vector<std::unique_ptr<InPortRecord>> m_spares;
+  std::function<void()> m_onReceived;
   // The ring's size, readable without the lock: components poll isNew every
   // cycle while writers' calls fill the ring.
   std::atomic<std::size_t> m_waiting{0};

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <dirent.h>
 #include <memory>
 #include <regex>
@@ -95,6 +97,8 @@ protected:
             "-o", "corba.nameservers:" + s_ns->address(),
             "-o", "logger.enable:YES",
             "-o", "カメラ.SkyplanComposer.config_file:" SKYPLAN_SOURCE_DIR "/conf/SkyplanComposer.conf"};
+        for (const std::string& setting : extraSettings())
+            args.insert(args.end(), {"-o", setting});
         m_composer = std::make_unique<Process>(binPath("SkyplanComposerComp"), args, options);
         ASSERT_TRUE(m_composer->waitForOutput("[rtm] " + component + " created"))
             << m_composer->describe();
@@ -110,6 +114,9 @@ protected:
             EXPECT_EQ(m_composer->exitCode(), 0) << m_composer->describe();
         }
     }
+
+    // rtc.conf lines on top of the shared file, for fixtures that need them.
+    virtual std::vector<std::string> extraSettings() const { return {}; }
 
     CommandResult rtctl(const std::vector<std::string>& args)
     {
@@ -136,25 +143,28 @@ protected:
         return r.out.substr(0, r.out.find_last_not_of(" \n") + 1);
     }
 
-    void inject(const FrameSet& set, int count = 1)
+    void inject(const FrameSet& set, int count = 1, bool timestamps = false)
     {
         std::vector<std::string> args = {"inject", component + ":MultiCaptureDataIn", "--images"};
         args.insert(args.end(), set.files.begin(), set.files.end());
         args.insert(args.end(), {"--count", std::to_string(count), "--rate", "50"});
+        if (timestamps)
+            args.push_back("--timestamps");
         rtctl(args);
     }
 
     // rtctl dump of the composites into a folder, running beside the test.
-    std::unique_ptr<Process> startDump(const std::string& dir, int count, int timeoutSeconds)
+    std::unique_ptr<Process> startDump(const std::string& dir, int count, int timeoutSeconds,
+                                       bool timestamps = false)
     {
         ProcessOptions options;
         options.logName = "dump";
-        auto dump = std::make_unique<Process>(
-            binPath("rtctl"),
-            std::vector<std::string>{"--ns", s_ns->address(), "dump", component + ":SkyplanDataOut",
-                                     "--out", dir, "--count", std::to_string(count), "--timeout",
-                                     std::to_string(timeoutSeconds)},
-            options);
+        std::vector<std::string> args = {"--ns", s_ns->address(), "dump", component + ":SkyplanDataOut",
+                                         "--out", dir, "--count", std::to_string(count), "--timeout",
+                                         std::to_string(timeoutSeconds)};
+        if (timestamps)
+            args.push_back("--timestamps");
+        auto dump = std::make_unique<Process>(binPath("rtctl"), args, options);
         // The dump is ready once its connection shows on the component's port.
         for (int attempt = 0; attempt < 200; ++attempt) {
             if (runRtctl(s_ns->address(), {"cat", component}).out.find("rtctl.dump") !=
@@ -192,6 +202,16 @@ protected:
 };
 
 std::unique_ptr<NamingService> ComposerProgram::s_ns;
+
+// A tick every 10 s and time stamps on: what is composed within a few seconds
+// was composed on arrival, not at a tick.
+class ComposerAtASlowTick : public ComposerProgram {
+protected:
+    std::vector<std::string> extraSettings() const override
+    {
+        return {"exec_cxt.periodic.rate:0.1", "skyplan.timestamps:YES"};
+    }
+};
 
 } // namespace
 
@@ -411,4 +431,41 @@ TEST_F(ComposerProgram, FrameRateLineFollowsThe102ndComposite)
                                      std::sregex_iterator());
     EXPECT_EQ(lines, 1) << out;
     std::cout << "frame-rate line: " << out.substr(out.find("[MESSEGE]")) << std::flush;
+}
+
+TEST_F(ComposerAtASlowTick, ComposesEachRecordOnArrivalAndPassesItsStampOn)
+{
+    const TempDir frames("frames");
+    const FrameSet set(frames, "arrival", 8);
+    const TempDir out("arrival");
+
+    activate();
+    call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
+    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+    // The control values are read at the next cycle: a first record makes one.
+    auto dump = startDump(out.path(), 5, 8, true);
+    inject(set, 5, true);
+    ASSERT_TRUE(dump->waitExit(20s)) << dump->describe();
+    EXPECT_NE(dump->stdoutText().find("5 records written"), std::string::npos)
+        << dump->describe() << m_composer->describe();
+
+    // stamps.csv: one line per composite, its stamp the injected record's
+    // (a wall-clock time before its arrival at the dump, rising record by record).
+    std::ifstream csv(out.file("stamps.csv"));
+    std::string line;
+    ASSERT_TRUE(std::getline(csv, line));
+    EXPECT_EQ(line, "record,stamp,arrival");
+    double previous = 0;
+    int rows = 0;
+    for (; std::getline(csv, line); ++rows) {
+        int record = -1;
+        double stamp = 0, arrival = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf", &record, &stamp, &arrival), 3) << line;
+        EXPECT_EQ(record, rows);
+        EXPECT_GT(stamp, previous) << line;
+        EXPECT_GE(arrival, stamp) << line;
+        EXPECT_LT(arrival - stamp, 5.0) << line;
+        previous = stamp;
+    }
+    EXPECT_EQ(rows, 5);
 }
