@@ -7,9 +7,9 @@ using namespace tune;
 
 TEST(AllowedHosts, LoopbackAddsBothLoopbackNames)
 {
-    EXPECT_EQ(allowedHosts("127.0.0.1", 8080), (std::vector<std::string>{"127.0.0.1:8080", "localhost:8080"}));
-    EXPECT_EQ(allowedHosts("localhost", 81), (std::vector<std::string>{"localhost:81", "127.0.0.1:81"}));
-    EXPECT_EQ(allowedHosts("192.168.1.5", 8080), (std::vector<std::string>{"192.168.1.5:8080"}));
+    EXPECT_EQ(allowedHosts("127.0.0.1", 8080), (std::vector<std::string> {"127.0.0.1:8080", "localhost:8080"}));
+    EXPECT_EQ(allowedHosts("localhost", 81), (std::vector<std::string> {"localhost:81", "127.0.0.1:81"}));
+    EXPECT_EQ(allowedHosts("192.168.1.5", 8080), (std::vector<std::string> {"192.168.1.5:8080"}));
 }
 
 TEST(RequestGuard, HostOriginAndToken)
@@ -19,7 +19,7 @@ TEST(RequestGuard, HostOriginAndToken)
     struct Case {
         const char* what;
         RequestOrigin request;
-        int read, change;  // expected status, 0 = accepted
+        int read, change; // expected status, 0 = accepted
     } cases[] = {
         {"the page itself", {"127.0.0.1:8080", "http://127.0.0.1:8080", ""}, 0, 0},
         {"by localhost", {"LOCALHOST:8080", "http://localhost:8080", ""}, 0, 0},
@@ -48,11 +48,9 @@ namespace {
 std::vector<ParameterControl> controls()
 {
     return declareControls({"Coord_X_A", "Display_A", "Note"},
-                           {{"conf.__widget__.Coord_X_A", "slider.1"},
-                            {"conf.__constraints__.Coord_X_A", "0<=x<=257"},
-                            {"conf.__widget__.Display_A", "radio"},
-                            {"conf.__constraints__.Display_A", "(On,Off)"}},
-                           {}, {});
+        {{"conf.__widget__.Coord_X_A", "slider.1"}, {"conf.__constraints__.Coord_X_A", "0<=x<=257"},
+            {"conf.__widget__.Display_A", "radio"}, {"conf.__constraints__.Display_A", "(On,Off)"}},
+        {}, {});
 }
 
 } // namespace
@@ -80,7 +78,7 @@ TEST(ChangeRequest, RefusalsChangeNothing)
         {"application/json", "{\"Note\": \"" + std::string(kMaxBodyBytes, 'a') + "\"}", 413, "larger than"},
     };
     for (const auto& c : cases) {
-        ParameterValues values{{"left", "over"}};
+        ParameterValues values {{"left", "over"}};
         Refusal refusal = parseChangeRequest(c.type, c.body, controls(), values);
         EXPECT_EQ(refusal.status, c.status) << c.body.substr(0, 60);
         EXPECT_NE(refusal.message.find(c.message_part), std::string::npos) << refusal.message;
@@ -93,10 +91,9 @@ TEST(ChangeRequest, AcceptsNumbersAndStringsAndUnconstrainedText)
 {
     ParameterValues values;
     Refusal refusal = parseChangeRequest("application/json; charset=utf-8",
-                                         "{\"Coord_X_A\": 257, \"Display_A\": \"Off\", \"Note\": \"any: thing\"}",
-                                         controls(), values);
+        "{\"Coord_X_A\": 257, \"Display_A\": \"Off\", \"Note\": \"any: thing\"}", controls(), values);
     ASSERT_FALSE(refusal) << refusal.message;
-    EXPECT_EQ(values, (ParameterValues{{"Coord_X_A", "257"}, {"Display_A", "Off"}, {"Note", "any: thing"}}));
+    EXPECT_EQ(values, (ParameterValues {{"Coord_X_A", "257"}, {"Display_A", "Off"}, {"Note", "any: thing"}}));
 }
 
 TEST(Token, ThirtyTwoHexDigitsEachTime)

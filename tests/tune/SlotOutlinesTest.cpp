@@ -31,8 +31,14 @@ TEST(SlotOutlines, DefaultPlacementsClippedToTheWindow)
         char slot;
         int x, y, width, height;
     } expected[] = {
-        {'A', 100, 0, 320, 169}, {'B', 175, 0, 296, 192}, {'C', 302, 89, 169, 320}, {'D', 167, 311, 304, 184},
-        {'E', 100, 329, 320, 166}, {'F', 0, 311, 315, 184}, {'G', 0, 89, 205, 320}, {'H', 0, 0, 320, 189},
+        {'A', 100, 0, 320, 169},
+        {'B', 175, 0, 296, 192},
+        {'C', 302, 89, 169, 320},
+        {'D', 167, 311, 304, 184},
+        {'E', 100, 329, 320, 166},
+        {'F', 0, 311, 315, 184},
+        {'G', 0, 89, 205, 320},
+        {'H', 0, 0, 320, 189},
     };
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(outlines[i].slot, expected[i].slot);
@@ -59,7 +65,7 @@ TEST(SlotOutlines, FollowTheValuesAndNeedThemAll)
 
     values["Coord_Y_A"] = "0";
     values["Coord_X_A"] = "0";
-    values["Coord_Y_A"] = "-200";  // wholly above the window: left out
+    values["Coord_Y_A"] = "-200"; // wholly above the window: left out
     outlines = slotOutlines(values);
     EXPECT_EQ(outlines.size(), 7u);
     EXPECT_NE(outlines[0].slot, 'A');

@@ -20,14 +20,14 @@ namespace tune {
 struct ComponentDescription {
     std::string instanceName;
     std::string typeName;
-    std::vector<ParameterControl> controls;  // the active set's parameters, in its order
+    std::vector<ParameterControl> controls; // the active set's parameters, in its order
 };
 
 struct ComponentStatus {
-    std::string state;  // ACTIVE, INACTIVE, ERROR, CREATED, or UNREACHABLE
+    std::string state; // ACTIVE, INACTIVE, ERROR, CREATED, or UNREACHABLE
     std::string setId;
     ParameterValues values;
-    std::string problem;  // why the component could not be read
+    std::string problem; // why the component could not be read
 };
 
 enum class StateChange { Activate, Deactivate, Reset };
@@ -49,8 +49,11 @@ public:
     const std::string& spec() const { return m_spec; }
 
 private:
-    RTC::RTObject_ptr component();  // a new reference; throws rtctl::Error
+    RTC::RTObject_ptr component(); // a new reference; throws rtctl::Error
     void forget();
+    // Runs call on the component; when the reference held no longer reaches
+    // it (the program was restarted), looks it up again and runs call once more.
+    template <class Call> auto withComponent(Call call);
 
     rtctl::Client& m_client;
     const std::string m_spec;

@@ -55,7 +55,8 @@ struct CompositeStream::Port {
 };
 
 CompositeStream::CompositeStream(rtctl::Client& client, std::string port_spec)
-    : m_client(client), m_spec(std::move(port_spec))
+    : m_client(client)
+    , m_spec(std::move(port_spec))
 {
     m_problem = "not connected yet";
 }
@@ -92,7 +93,7 @@ void CompositeStream::stop()
     m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    m_port.reset();  // disconnects
+    m_port.reset(); // disconnects
 }
 
 void CompositeStream::setProblem(const std::string& problem)
@@ -210,7 +211,7 @@ void CompositeStream::receive()
     const std::size_t bytes = std::size_t(image.width) * image.height * 3;
     m_lastEncoded = Clock::now();
     if (image.width == 0 || image.height == 0 || image.pixels.length() != bytes)
-        return;  // not a picture this page can show
+        return; // not a picture this page can show
     cv::Mat picture(image.height, image.width, CV_8UC3, const_cast<CORBA::Octet*>(image.pixels.get_buffer()));
     std::vector<unsigned char> jpeg;
     if (!cv::imencode(".jpg", picture, jpeg, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality}))

@@ -20,7 +20,7 @@
 namespace tune {
 
 struct CompositeFrame {
-    std::uint64_t sequence = 0;  // 0: none yet
+    std::uint64_t sequence = 0; // 0: none yet
     std::shared_ptr<const std::string> jpeg;
     int width = 0, height = 0;
 };

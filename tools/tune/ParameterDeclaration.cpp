@@ -114,7 +114,8 @@ bool parseChoices(const std::string& text, Constraint& c)
     std::size_t begin = 0;
     while (true) {
         std::size_t comma = inner.find(',', begin);
-        std::string choice = trimmed(inner.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+        std::string choice =
+            trimmed(inner.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
         if (choice.empty())
             return false;
         c.choices.push_back(choice);
@@ -205,9 +206,8 @@ std::string checkValue(const std::string& name, const Constraint& c, const std::
 }
 
 std::vector<ParameterControl> declareControls(const std::vector<std::string>& parameter_names,
-                                              const std::map<std::string, std::string>& profile,
-                                              const std::map<std::string, std::string>& widget_set,
-                                              const std::map<std::string, std::string>& constraint_set)
+    const std::map<std::string, std::string>& profile, const std::map<std::string, std::string>& widget_set,
+    const std::map<std::string, std::string>& constraint_set)
 {
     std::vector<ParameterControl> controls;
     for (const auto& name : parameter_names) {
@@ -222,7 +222,7 @@ std::vector<ParameterControl> declareControls(const std::vector<std::string>& pa
         control.widget = parseWidget(widget ? *widget : "text");
         control.constraint = parseConstraint(constraint ? *constraint : "");
         bool ranged = control.constraint.kind == Constraint::Kind::Range && control.constraint.hasMin &&
-                      control.constraint.hasMax;
+            control.constraint.hasMax;
         if ((control.widget.kind == WidgetKind::Slider && !ranged) ||
             (control.widget.kind == WidgetKind::Radio && control.constraint.kind != Constraint::Kind::Choices))
             control.widget.kind = WidgetKind::Text;
@@ -234,10 +234,14 @@ std::vector<ParameterControl> declareControls(const std::vector<std::string>& pa
 const char* widgetName(WidgetKind kind)
 {
     switch (kind) {
-    case WidgetKind::Slider: return "slider";
-    case WidgetKind::Spin: return "spin";
-    case WidgetKind::Radio: return "radio";
-    case WidgetKind::Text: break;
+    case WidgetKind::Slider:
+        return "slider";
+    case WidgetKind::Spin:
+        return "spin";
+    case WidgetKind::Radio:
+        return "radio";
+    case WidgetKind::Text:
+        break;
     }
     return "text";
 }

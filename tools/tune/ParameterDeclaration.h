@@ -14,7 +14,7 @@ enum class WidgetKind { Text, Slider, Spin, Radio };
 
 struct Widget {
     WidgetKind kind = WidgetKind::Text;
-    double step = 1;  // slider and spin
+    double step = 1; // slider and spin
 };
 
 struct Constraint {
@@ -24,7 +24,7 @@ struct Constraint {
     bool minInclusive = true, maxInclusive = true;
     double min = 0, max = 0;
     std::vector<std::string> choices;
-    std::string text;  // as declared
+    std::string text; // as declared
 };
 
 // Other widget names (checkbox, ordered_list, ...) become a text field;
@@ -50,10 +50,8 @@ struct ParameterControl {
 // where the profile has none, from the "__widget__" / "__constraints__" sets.
 // A slider needs a range and a radio its choices: without them they become
 // text fields.
-std::vector<ParameterControl> declareControls(
-    const std::vector<std::string>& parameter_names,
-    const std::map<std::string, std::string>& profile_properties,
-    const std::map<std::string, std::string>& widget_set,
+std::vector<ParameterControl> declareControls(const std::vector<std::string>& parameter_names,
+    const std::map<std::string, std::string>& profile_properties, const std::map<std::string, std::string>& widget_set,
     const std::map<std::string, std::string>& constraint_set);
 
 const char* widgetName(WidgetKind kind);

@@ -12,8 +12,8 @@ namespace {
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -48,7 +48,7 @@ Refusal refuse(int status, std::string message)
 std::vector<std::string> allowedHosts(const std::string& listen_host, int port)
 {
     const std::string suffix = ":" + std::to_string(port);
-    std::vector<std::string> hosts{lower(listen_host) + suffix};
+    std::vector<std::string> hosts {lower(listen_host) + suffix};
     if (isLoopback(listen_host)) {
         for (const char* name : {"localhost", "127.0.0.1"})
             if (std::find(hosts.begin(), hosts.end(), name + suffix) == hosts.end())
@@ -58,7 +58,8 @@ std::vector<std::string> allowedHosts(const std::string& listen_host, int port)
 }
 
 RequestGuard::RequestGuard(std::vector<std::string> hosts, std::string token)
-    : m_hosts(std::move(hosts)), m_token(std::move(token))
+    : m_hosts(std::move(hosts))
+    , m_token(std::move(token))
 {
 }
 
@@ -66,7 +67,7 @@ bool RequestGuard::tokenMatches(const std::string& token) const
 {
     if (m_token.empty() || token.size() != m_token.size())
         return false;
-    unsigned char difference = 0;  // the same time for every wrong token
+    unsigned char difference = 0; // the same time for every wrong token
     for (std::size_t i = 0; i < token.size(); ++i)
         difference |= static_cast<unsigned char>(token[i] ^ m_token[i]);
     return difference == 0;
@@ -81,8 +82,8 @@ Refusal RequestGuard::checkRead(const RequestOrigin& request) const
 {
     if (tokenMatches(request.token) || hostAllowed(request.host))
         return {};
-    return refuse(403, "Host \"" + request.host + "\" is not a name this server listens on; use " +
-                           m_hosts.front() + " or the token");
+    return refuse(403,
+        "Host \"" + request.host + "\" is not a name this server listens on; use " + m_hosts.front() + " or the token");
 }
 
 Refusal RequestGuard::checkChange(const RequestOrigin& request) const
@@ -100,7 +101,7 @@ Refusal RequestGuard::checkChange(const RequestOrigin& request) const
 }
 
 Refusal parseChangeRequest(const std::string& content_type, const std::string& body,
-                           const std::vector<ParameterControl>& controls, ParameterValues& values)
+    const std::vector<ParameterControl>& controls, ParameterValues& values)
 {
     values.clear();
     if (body.size() > kMaxBodyBytes)

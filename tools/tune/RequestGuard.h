@@ -17,8 +17,8 @@ namespace tune {
 constexpr std::size_t kMaxBodyBytes = 16 * 1024;
 
 struct Refusal {
-    int status = 0;       // 0: accepted; otherwise the HTTP status
-    std::string message;  // one line
+    int status = 0; // 0: accepted; otherwise the HTTP status
+    std::string message; // one line
     explicit operator bool() const { return status != 0; }
 };
 
@@ -27,9 +27,9 @@ struct Refusal {
 std::vector<std::string> allowedHosts(const std::string& listen_host, int port);
 
 struct RequestOrigin {
-    std::string host;    // Host header
-    std::string origin;  // Origin header ("" when absent)
-    std::string token;   // X-Tune-Token header or ?token=
+    std::string host; // Host header
+    std::string origin; // Origin header ("" when absent)
+    std::string token; // X-Tune-Token header or ?token=
 };
 
 class RequestGuard {
@@ -61,7 +61,7 @@ using ParameterValues = std::vector<std::pair<std::string, std::string>>;
 // JSON, 400 for bad JSON or unknown names, 422 for values outside their
 // constraint.
 Refusal parseChangeRequest(const std::string& content_type, const std::string& body,
-                           const std::vector<ParameterControl>& controls, ParameterValues& values);
+    const std::vector<ParameterControl>& controls, ParameterValues& values);
 
 // 32 hexadecimal digits from the system's random source.
 std::string makeToken();

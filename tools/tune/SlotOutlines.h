@@ -12,10 +12,10 @@
 namespace tune {
 
 struct SlotOutline {
-    char slot;    // 'A' ... 'H'
-    int x, y;     // composite column and row of the top-left corner
+    char slot; // 'A' ... 'H'
+    int x, y; // composite column and row of the top-left corner
     int width, height;
-    bool shown;   // the slot's display switch is "On"
+    bool shown; // the slot's display switch is "On"
 };
 
 // Empty unless the values hold every slot's integer position (the composer's

@@ -19,13 +19,13 @@ namespace tune {
 struct TuneOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8080;
-    std::string saveFile;  // "" offers the file as a download
+    std::string saveFile; // "" offers the file as a download
 };
 
 class TuneServer {
 public:
-    TuneServer(ComponentLink& component, ComponentDescription description, CompositeStream* stream,
-               TuneOptions options);
+    TuneServer(
+        ComponentLink& component, ComponentDescription description, CompositeStream* stream, TuneOptions options);
     ~TuneServer();
 
     // Binds the listen address; the port actually bound (for ":0"), or -1
@@ -45,12 +45,12 @@ private:
 
     ComponentLink& m_component;
     ComponentDescription m_description;
-    CompositeStream* m_stream;  // null: controls alone
+    CompositeStream* m_stream; // null: controls alone
     TuneOptions m_options;
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<RequestGuard> m_guard;
     int m_port = -1;
-    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_stopping {false};
 };
 
 } // namespace tune

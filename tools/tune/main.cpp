@@ -66,13 +66,13 @@ int main(int argc, char** argv)
             std::cout << kUsage;
             return 0;
         }
-        std::string* target = arg == "--ns"             ? &options.ns
-                              : arg == "--component"    ? &options.component
-                              : arg == "--listen"       ? &options.listen
-                              : arg == "--save"         ? &options.save
-                              : arg == "--stream"       ? &options.stream
-                              : arg == "--orb-endpoint" ? &options.orbEndpoint
-                                                        : nullptr;
+        std::string* target = arg == "--ns" ? &options.ns
+            : arg == "--component"          ? &options.component
+            : arg == "--listen"             ? &options.listen
+            : arg == "--save"               ? &options.save
+            : arg == "--stream"             ? &options.stream
+            : arg == "--orb-endpoint"       ? &options.orbEndpoint
+                                            : nullptr;
         if (!target)
             return usageError("unknown argument " + arg);
         if (i + 1 >= argc || std::string(argv[i + 1]).empty())
@@ -143,8 +143,8 @@ int main(int argc, char** argv)
             std::cerr << "skyplan-tune: " << error << "\n";
             status = 1;
         } else {
-            std::cout << "skyplan-tune: tuning " << description.instanceName << " (" << description.typeName
-                      << ", " << description.controls.size() << " parameters)"
+            std::cout << "skyplan-tune: tuning " << description.instanceName << " (" << description.typeName << ", "
+                      << description.controls.size() << " parameters)"
                       << (stream ? ", composite from " + stream_spec : std::string()) << "\n"
                       << "skyplan-tune: token " << server.guard().token()
                       << " (header X-Tune-Token, for requests from other origins)\n"

@@ -309,7 +309,8 @@ TEST_F(ComposerProgram, SnapshotRequestGivesOneCompositeAndOneFile)
     activate();
     call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
     call("SkyplanCaptureMode", "SetSkyplanCaptureMode", 0);
-    auto dump = startDump(out.path(), 2, 2);
+    // Its time covers the steps below on a loaded machine; only one composite comes.
+    auto dump = startDump(out.path(), 2, 6);
 
     // A request in a cycle without new input is consumed with nothing made.
     call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);

@@ -22,7 +22,7 @@ protected:
     {
         frames = writeFrames(work);
         composer = std::make_unique<ComposerRig>(ns, work, frames);
-        tune = std::make_unique<TuneProgram>(ns, std::vector<std::string>{"--save", work.file("tuned.conf")});
+        tune = std::make_unique<TuneProgram>(ns, std::vector<std::string> {"--save", work.file("tuned.conf")});
         ASSERT_GT(tune->port(), 0);
     }
 
@@ -43,6 +43,23 @@ protected:
         return body.substr(at, body.find('"', at) - at);
     }
 
+    // Composites the tool has received since it started.
+    std::uint64_t framesReceived()
+    {
+        nlohmann::json state = nlohmann::json::parse(tune->get("/api/state").body);
+        return state["stream"]["frames"].get<std::uint64_t>();
+    }
+
+    bool waitForMoreFrames(std::uint64_t than)
+    {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            if (framesReceived() > than)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     bool waitForState(const std::string& wanted)
     {
         for (int attempt = 0; attempt < 200; ++attempt) {
@@ -53,7 +70,7 @@ protected:
         return false;
     }
 
-    TempDir work{"tune"};
+    TempDir work {"tune"};
     NamingService ns;
     std::vector<std::string> frames;
     std::unique_ptr<ComposerRig> composer;
@@ -76,16 +93,16 @@ TEST_F(TuneProgramTest, RefusedRequestsChangeNothing)
     } cases[] = {
         {"no Origin, no token", "{\"Coord_X_A\": 140}", {}, "application/json", 403, "Origin"},
         {"another site", "{\"Coord_X_A\": 140}", {{"Origin", "http://evil.example"}}, "application/json", 403,
-         "not accepted"},
+            "not accepted"},
         {"rebound name", "{\"Coord_X_A\": 140}",
-         {{"Host", "evil.example:" + std::to_string(tune->port())}, {"Origin", "http://evil.example"}},
-         "application/json", 403, "not a name this server listens on"},
+            {{"Host", "evil.example:" + std::to_string(tune->port())}, {"Origin", "http://evil.example"}},
+            "application/json", 403, "not a name this server listens on"},
         {"a form", "Coord_X_A=140", {{"Origin", page}}, "application/x-www-form-urlencoded", 415, "application/json"},
         {"bad JSON", "{\"Coord_X_A\": 140", {{"Origin", page}}, "application/json", 400, "bad JSON"},
         {"unknown parameter", "{\"Coord_X_A\": 140, \"Coord_X_Z\": 1}", {{"Origin", page}}, "application/json", 400,
-         "unknown parameter Coord_X_Z"},
+            "unknown parameter Coord_X_Z"},
         {"out of range", "{\"Coord_X_A\": 258}", {{"Origin", page}}, "application/json", 422,
-         "Coord_X_A: 258 is outside 0<=x<=257"},
+            "Coord_X_A: 258 is outside 0<=x<=257"},
         {"oversized", "{\"Coord_X_A\": 140" + big + "}", {{"Origin", page}}, "application/json", 413, "larger than"},
     };
     for (const auto& c : cases) {
@@ -107,7 +124,9 @@ TEST_F(TuneProgramTest, SliderMovesShowInTheStreamLatencyMeasured)
 {
     StreamReader stream(tune->port());
     StreamReader::Frame frame;
-    ASSERT_TRUE(stream.waitFor(0, 10s, [](const cv::Mat&) { return true; }, frame)) << tune->process().describe();
+    ASSERT_TRUE(stream.waitFor(
+        0, 10s, [](const cv::Mat&) { return true; }, frame))
+        << tune->process().describe();
     EXPECT_EQ(frame.image.cols, 471);
     EXPECT_EQ(frame.image.rows, 495);
 
@@ -123,11 +142,9 @@ TEST_F(TuneProgramTest, SliderMovesShowInTheStreamLatencyMeasured)
         ASSERT_EQ(answer.status, 200) << answer.body;
         EXPECT_NE(answer.body.find("\"Coord_X_A\":\"" + std::to_string(x) + "\""), std::string::npos) << answer.body;
         StreamReader::Frame changed;
-        ASSERT_TRUE(stream.waitFor(seen, 5s,
-                                   [&](const cv::Mat& image) {
-                                       return meanDifference(image, before.image, kSlotAArea) > 4;
-                                   },
-                                   changed))
+        ASSERT_TRUE(stream.waitFor(
+            seen, 5s, [&](const cv::Mat& image) { return meanDifference(image, before.image, kSlotAArea) > 4; },
+            changed))
             << "move " << move << " to " << x << " never showed";
         latencies.push_back(std::chrono::duration<double, std::milli>(changed.arrived - requested).count());
     }
@@ -135,7 +152,7 @@ TEST_F(TuneProgramTest, SliderMovesShowInTheStreamLatencyMeasured)
     std::sort(sorted.begin(), sorted.end());
     double median = (sorted[9] + sorted[10]) / 2;
     std::printf("slider-to-composite latency over %zu moves: median %.1f ms, max %.1f ms (target 200 ms)\n",
-                sorted.size(), median, sorted.back());
+        sorted.size(), median, sorted.back());
     RecordProperty("latency_median_ms", std::to_string(median));
     RecordProperty("latency_max_ms", std::to_string(sorted.back()));
 }
@@ -146,6 +163,8 @@ TEST_F(TuneProgramTest, FaultFromAnotherToolIsNamedAndRecovered)
     // Another tool sets a value the page would have refused.
     composer->rtctl({"conf", "SkyplanComposer0", "set", "Coord_X_A", "300"});
     ASSERT_TRUE(waitForState("ERROR")) << composer->composer().describe();
+    std::this_thread::sleep_for(200ms);
+    const std::uint64_t frames_in_error = framesReceived();
     std::string state = tune->get("/api/state").body;
     EXPECT_NE(state.find("Coord_X_A: 300 is outside 0<=x<=257"), std::string::npos) << state;
 
@@ -159,9 +178,7 @@ TEST_F(TuneProgramTest, FaultFromAnotherToolIsNamedAndRecovered)
     ASSERT_TRUE(waitForState("ACTIVE"));
     EXPECT_EQ(tune->get("/api/state").body.find("is outside"), std::string::npos);
 
-    StreamReader stream(tune->port());
-    StreamReader::Frame frame;
-    EXPECT_TRUE(stream.waitFor(0, 10s, [](const cv::Mat&) { return true; }, frame)) << "no composites after recovery";
+    EXPECT_TRUE(waitForMoreFrames(frames_in_error)) << "no composites after recovery";
 
     // Activating an active component is refused with the reason.
     HttpAnswer again = tune->postAsPage("/api/activate");
@@ -171,8 +188,8 @@ TEST_F(TuneProgramTest, FaultFromAnotherToolIsNamedAndRecovered)
 
 TEST_F(TuneProgramTest, SavedFileReproducesTheCompositeBitForBit)
 {
-    ASSERT_EQ(tune->postAsPage("/api/set", "{\"Coord_X_A\": 150, \"Angle_B\": -30, \"Display_C\": \"Off\"}").status,
-              200);
+    ASSERT_EQ(
+        tune->postAsPage("/api/set", "{\"Coord_X_A\": 150, \"Angle_B\": -30, \"Display_C\": \"Off\"}").status, 200);
     HttpAnswer saved = tune->postAsPage("/api/save");
     ASSERT_EQ(saved.status, 200) << saved.body;
     std::ifstream file(work.file("tuned.conf"));
@@ -218,9 +235,9 @@ TEST(TuneOtherComponents, ViewerGetsItsRadiosAloneAndTheActivationNote)
     options.workDir = work.path();
     // The viewer opens windows only when activated: no display is needed here.
     Process viewer(binPath("SkyplanImageViewerComp"),
-                   {"-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o", "corba.nameservers:" + ns.address(), "-o",
-                    "logger.enable:YES"},
-                   options);
+        {"-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o", "corba.nameservers:" + ns.address(), "-o",
+            "logger.enable:YES"},
+        options);
     ASSERT_TRUE(viewer.waitForOutput("[rtm] SkyplanImageViewer0 bound as", 20s)) << viewer.describe();
     TuneProgram tune(ns, {"--component", "SkyplanImageViewer0"});
     ASSERT_GT(tune.port(), 0);
@@ -245,4 +262,23 @@ TEST(TuneOtherComponents, ViewerGetsItsRadiosAloneAndTheActivationNote)
 
     viewer.signal(SIGTERM);
     EXPECT_TRUE(viewer.waitExit(10s)) << viewer.describe();
+}
+
+TEST_F(TuneProgramTest, OwnConnectionMadeAgainAfterARestartAndEndedWithTheTool)
+{
+    auto connected = [&] {
+        return composer->rtctl({"cat", "SkyplanComposer0"}).out.find("skyplan-tune") != std::string::npos;
+    };
+    EXPECT_TRUE(connected());
+
+    // The composer goes and comes back: the page's stream resumes by itself.
+    composer.reset();
+    const std::uint64_t frames_before = framesReceived();
+    composer = std::make_unique<ComposerRig>(ns, work, frames);
+    EXPECT_TRUE(waitForMoreFrames(frames_before)) << tune->process().describe();
+    EXPECT_EQ(stateField("state"), "ACTIVE");
+    EXPECT_TRUE(connected()) << composer->rtctl({"cat", "SkyplanComposer0"}).out << tune->process().describe();
+
+    tune.reset(); // SIGTERM, exit status 0
+    EXPECT_FALSE(connected()) << "skyplan-tune left its connection behind";
 }

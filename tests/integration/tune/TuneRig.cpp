@@ -47,16 +47,15 @@ std::vector<std::string> writeFrames(const TempDir& dir)
     return files;
 }
 
-ComposerRig::ComposerRig(NamingService& ns, const TempDir& work, const std::vector<std::string>& frames,
-                         const std::string& config_file)
+ComposerRig::ComposerRig(
+    NamingService& ns, const TempDir& work, const std::vector<std::string>& frames, const std::string& config_file)
     : m_ns(ns)
 {
     ProcessOptions options;
     options.workDir = work.path();
     options.logName = "composer-" + std::to_string(ns.port());
-    std::vector<std::string> args = {
-        "-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o", "corba.nameservers:" + ns.address(), "-o",
-        "logger.enable:YES", "-o",
+    std::vector<std::string> args = {"-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o",
+        "corba.nameservers:" + ns.address(), "-o", "logger.enable:YES", "-o",
         "カメラ.SkyplanComposer.config_file:" +
             (config_file.empty() ? std::string(SKYPLAN_SOURCE_DIR "/conf/SkyplanComposer.conf") : config_file)};
     m_composer = std::make_unique<Process>(binPath("SkyplanComposerComp"), args, options);
@@ -96,9 +95,8 @@ std::string ComposerRig::confGet(const std::string& name)
 
 cv::Mat ComposerRig::dumpComposite(const std::string& dir)
 {
-    CommandResult dump = runRtctl(m_ns.address(), {"dump", kComponent + ":SkyplanDataOut", "--out", dir,
-                                                   "--count", "1", "--timeout", "20"},
-                                  40s);
+    CommandResult dump = runRtctl(
+        m_ns.address(), {"dump", kComponent + ":SkyplanDataOut", "--out", dir, "--count", "1", "--timeout", "20"}, 40s);
     EXPECT_EQ(dump.exitCode, 0) << dump.describe();
     return cv::imread(dir + "/000000.png", cv::IMREAD_COLOR);
 }
@@ -146,8 +144,7 @@ HttpAnswer TuneProgram::get(const std::string& path)
 }
 
 HttpAnswer TuneProgram::post(const std::string& path, const std::string& body,
-                             std::vector<std::pair<std::string, std::string>> headers,
-                             const std::string& content_type)
+    std::vector<std::pair<std::string, std::string>> headers, const std::string& content_type)
 {
     httplib::Client client("127.0.0.1", m_port);
     client.set_read_timeout(30, 0);
@@ -167,7 +164,8 @@ HttpAnswer TuneProgram::postAsPage(const std::string& path, const std::string& b
     return post(path, body, {{"Origin", "http://127.0.0.1:" + std::to_string(m_port)}});
 }
 
-StreamReader::StreamReader(int port) : m_thread([this, port] { run(port); })
+StreamReader::StreamReader(int port)
+    : m_thread([this, port] { run(port); })
 {
 }
 
@@ -194,7 +192,7 @@ void StreamReader::run(int port)
             if (buffer.size() < body + 4 + size)
                 break;
             std::vector<unsigned char> jpeg(buffer.begin() + body + 4, buffer.begin() + body + 4 + size);
-            Frame frame{std::chrono::steady_clock::now(), cv::imdecode(jpeg, cv::IMREAD_COLOR)};
+            Frame frame {std::chrono::steady_clock::now(), cv::imdecode(jpeg, cv::IMREAD_COLOR)};
             buffer.erase(0, body + 4 + size);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.push_back(frame);
@@ -226,7 +224,7 @@ std::size_t StreamReader::count()
 }
 
 bool StreamReader::waitFor(std::size_t from, std::chrono::milliseconds timeout,
-                           const std::function<bool(const cv::Mat&)>& wanted, Frame& found)
+    const std::function<bool(const cv::Mat&)>& wanted, Frame& found)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -246,7 +244,7 @@ bool StreamReader::waitFor(std::size_t from, std::chrono::milliseconds timeout,
 StreamReader::Frame StreamReader::latest()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_frames.empty() ? Frame{} : m_frames.back();
+    return m_frames.empty() ? Frame {} : m_frames.back();
 }
 
 double meanDifference(const cv::Mat& a, const cv::Mat& b, const cv::Rect& area)

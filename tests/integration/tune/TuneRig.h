@@ -31,7 +31,7 @@ std::vector<std::string> writeFrames(const TempDir& dir);
 class ComposerRig {
 public:
     ComposerRig(NamingService& ns, const TempDir& work, const std::vector<std::string>& frames,
-                const std::string& config_file = "");
+        const std::string& config_file = "");
     ~ComposerRig();
 
     CommandResult rtctl(const std::vector<std::string>& args);
@@ -65,8 +65,8 @@ public:
     HttpAnswer get(const std::string& path);
     // A POST as the page sends it (its Origin), unless headers say otherwise.
     HttpAnswer post(const std::string& path, const std::string& body,
-                    std::vector<std::pair<std::string, std::string>> headers = {},
-                    const std::string& content_type = "application/json");
+        std::vector<std::pair<std::string, std::string>> headers = {},
+        const std::string& content_type = "application/json");
     HttpAnswer postAsPage(const std::string& path, const std::string& body = "");
 
 private:
@@ -88,8 +88,8 @@ public:
     };
     std::size_t count();
     // The first frame at index >= from that satisfies wanted, within timeout.
-    bool waitFor(std::size_t from, std::chrono::milliseconds timeout,
-                 const std::function<bool(const cv::Mat&)>& wanted, Frame& found);
+    bool waitFor(std::size_t from, std::chrono::milliseconds timeout, const std::function<bool(const cv::Mat&)>& wanted,
+        Frame& found);
     Frame latest();
 
 private:
