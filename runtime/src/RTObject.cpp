@@ -9,7 +9,7 @@
 #include "ServantRelease.h"
 #include "NVList.h"
 #include "PeriodicExecutionContext.h"
-#include "PortSettings.h"
+#include "PortLimits.h"
 #include "SdoConfiguration.h"
 
 #include <chrono>

@@ -7,7 +7,7 @@
 #include <rtm/RTObject.h>
 
 #include "../Log.h"
-#include "../PortSettings.h"
+#include "../PortLimits.h"
 
 namespace RTC {
 

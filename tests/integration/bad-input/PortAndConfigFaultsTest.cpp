@@ -6,10 +6,13 @@
 #include "BadInputPrograms.h"
 
 #include "Composition.h"
+#include "DataPort.hh"
+#include "InterfaceDataTypes.hh"
 #include "RTC.hh"
 #include "SDOPackage.hh"
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -66,7 +69,8 @@ protected:
         return RTC::PortService::_nil();
     }
 
-    // notify_connect with a profile that names only the port itself.
+    // notify_connect with a profile that names only the port itself, and
+    // asks to be let in beside connections of the same ports.
     RTC::ReturnCode_t notifyConnect(RTC::PortService_ptr target, const std::string& id)
     {
         RTC::ConnectorProfile profile;
@@ -74,7 +78,40 @@ protected:
         profile.connector_id = id.c_str();
         profile.ports.length(1);
         profile.ports[0] = RTC::PortService::_duplicate(target);
+        profile.properties.length(1);
+        profile.properties[0].name = "dataport.allow_dup_connection";
+        profile.properties[0].value <<= "YES";
         return target->notify_connect(profile);
+    }
+
+    // The InPortCdr object the port offers for a new connection of the test's own.
+    OpenRTM::InPortCdr_ptr connectWriter(RTC::PortService_ptr target, const std::string& id)
+    {
+        RTC::ConnectorProfile profile;
+        profile.name = id.c_str();
+        profile.connector_id = id.c_str();
+        profile.ports.length(1);
+        profile.ports[0] = RTC::PortService::_duplicate(target);
+        const char* properties[][2] = {{"dataport.interface_type", "corba_cdr"},
+                                       {"dataport.dataflow_type", "push"},
+                                       {"dataport.subscription_type", "flush"},
+                                       {"dataport.serializer.cdr.endian", "little"}};
+        profile.properties.length(4);
+        for (CORBA::ULong i = 0; i < 4; ++i) {
+            profile.properties[i].name = properties[i][0];
+            profile.properties[i].value <<= properties[i][1];
+        }
+        EXPECT_EQ(target->notify_connect(profile), RTC::RTC_OK);
+        for (CORBA::ULong i = 0; i < profile.properties.length(); ++i) {
+            const char* ior = nullptr;
+            if (std::string(profile.properties[i].name.in()) == "dataport.corba_cdr.inport_ior" &&
+                (profile.properties[i].value >>= ior)) {
+                CORBA::Object_var object = orb->string_to_object(ior);
+                return OpenRTM::InPortCdr::_narrow(object);
+            }
+        }
+        ADD_FAILURE() << "the port offered no InPortCdr object";
+        return OpenRTM::InPortCdr::_nil();
     }
 
     NamingService ns;
@@ -266,22 +303,47 @@ TEST_F(PortAndConfigFaults, RecordsAboveThePortsLimitAreRefusedAndLargeOnesAreNo
     }
 
     // Ten records of 61 MB, then ordinary ones, into a composer that does not
-    // compose: what the large ones took must not stay taken.
-    std::vector<std::string> large;
-    for (int slot = 0; slot < 8; ++slot) {
-        large.push_back(inputs.file("large" + std::to_string(slot) + ".png"));
-        cv::imwrite(large.back(), cv::Mat(1600, 1600, CV_8UC3, cv::Scalar(slot * 30, 90, 200)));
-    }
+    // compose, put by the test as a writer of its own (no stall bound on its
+    // side): what the large ones took must not stay taken.
+    auto record = [](unsigned short width, unsigned short height) {
+        RTC::MultiCameraImages images;
+        images.tm.sec = images.tm.nsec = 0;
+        images.images.length(8);
+        for (CORBA::ULong slot = 0; slot < 8; ++slot) {
+            RTC::CameraImage& image = images.images[slot];
+            image.tm.sec = image.tm.nsec = 0;
+            image.width = width;
+            image.height = height;
+            image.bpp = 24;
+            image.format = "";
+            image.fDiv = 0;
+            image.pixels.length(std::size_t(width) * height * 3);
+            std::memset(image.pixels.get_buffer(), int(slot * 30), image.pixels.length());
+        }
+        cdrMemoryStream cdr(0, true);
+        cdr.setByteSwapFlag(true);
+        images >>= cdr;
+        return std::vector<CORBA::Octet>(static_cast<const CORBA::Octet*>(cdr.bufPtr()),
+                                         static_cast<const CORBA::Octet*>(cdr.bufPtr()) + cdr.bufSize());
+    };
     auto composer = startComposer();
+    RTC::PortService_var in = port("MultiCaptureDataIn");
+    OpenRTM::InPortCdr_var writer = connectWriter(in, "large-writer");
+    ASSERT_FALSE(CORBA::is_nil(writer));
+    auto put = [&](std::vector<CORBA::Octet>& bytes, int count) {
+        OpenRTM::CdrData data(static_cast<CORBA::ULong>(bytes.size()), static_cast<CORBA::ULong>(bytes.size()),
+                              bytes.data(), false);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(writer->put(data), OpenRTM::PORT_OK);
+    };
     const long before = residentMegabytes(composer->process().pid());
-    std::vector<std::string> inject = {"inject", composer->port("MultiCaptureDataIn"), "--count", "10", "--rate", "20",
-                                       "--images"};
-    inject.insert(inject.end(), large.begin(), large.end());
-    ASSERT_EQ(composer->rtctl(inject).exitCode, 0);
+    std::vector<CORBA::Octet> large = record(1600, 1600);
+    put(large, 10);
+    large.clear();
+    large.shrink_to_fit();
     const long loaded = residentMegabytes(composer->process().pid());
-    inject = {"inject", composer->port("MultiCaptureDataIn"), "--count", "10", "--rate", "20", "--images"};
-    inject.insert(inject.end(), usual.files.begin(), usual.files.end());
-    ASSERT_EQ(composer->rtctl(inject).exitCode, 0);
+    std::vector<CORBA::Octet> ordinary = record(320, 240);
+    put(ordinary, 10);
     const long after = residentMegabytes(composer->process().pid());
     std::cout << "composer resident memory: " << before << " MB, after the large records " << loaded
               << " MB, after the usual ones " << after << " MB\n";

@@ -1,5 +1,5 @@
 // A port's connection_limit and max_record_size from its component's properties.
-#include "PortSettings.h"
+#include "PortLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ coil::Properties properties(std::initializer_list<std::pair<const char*, const c
     return p;
 }
 
-TEST(PortSettings, ConnectionLimitPerPortThenPerComponentThenDefault)
+TEST(PortLimits, ConnectionLimitPerPortThenPerComponentThenDefault)
 {
     struct Case {
         coil::Properties component;
@@ -38,7 +38,7 @@ TEST(PortSettings, ConnectionLimitPerPortThenPerComponentThenDefault)
     }
 }
 
-TEST(PortSettings, MaxRecordSizePerPortThenForAllInPorts)
+TEST(PortLimits, MaxRecordSizePerPortThenForAllInPorts)
 {
     std::string problem;
     EXPECT_EQ(RTC::maxRecordSizeSetting(properties({}), "in", 2097152, problem), 2097152u);

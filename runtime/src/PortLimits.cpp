@@ -1,4 +1,4 @@
-#include "PortSettings.h"
+#include "PortLimits.h"
 
 #include "LoggedValue.h"
 
