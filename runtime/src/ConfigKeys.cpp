@@ -34,6 +34,11 @@ const std::vector<KnownKey>& knownKeys()
         {"naming.update.interval", U::Read, V::Text},  // its reader checks the range
         {"naming.update.rebind", U::Read, V::YesNo},
 
+        // Data-port connections: the process's defaults (ports check the values)
+        {"dataport.stall_timeout", U::Read, V::Text},
+        {"dataport.give_up_time", U::Read, V::Text},
+        {"dataport.allow_dup_connection", U::Read, V::YesNo},
+
         // Execution contexts
         {"exec_cxt.periodic.rate", U::Read, V::Text},  // checked per component, with its bounds
         {"exec_cxt.periodic.type", U::NotSupported, V::Text},

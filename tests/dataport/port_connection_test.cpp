@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -158,7 +161,7 @@ TEST(DataPortConnection, PortProfilesCarryTheMiddlewareProperties)
       {&out.port, "dataport.data_type", "IDL:RTC/MultiCameraImages:1.0"},
       {&out.port, "dataport.interface_type", "corba_cdr"},
       {&out.port, "dataport.dataflow_type", "push"},
-      {&out.port, "dataport.subscription_type", "flush"},
+      {&out.port, "dataport.subscription_type", "flush,new,periodic"},
   };
   for (const Case& c : cases) {
     RTC::PortProfile_var profile = c.port->get_port_profile();
@@ -349,6 +352,9 @@ TEST(DataPortConnection, AGoneReaderIsDroppedAndTheOthersKeepReceiving)
     EXPECT_EQ(i != 0, out.port.write()) << i;  // only the first write meets the gone reader
   }
   EXPECT_EQ(1u, out.port.connectionCount());
+  // The connection's own thread takes it out of the profile.
+  for (int i = 0; i < 100 && connectorCount(out.port) != 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(1u, connectorCount(out.port));
   EXPECT_EQ(3u, in.port.waiting());
 }

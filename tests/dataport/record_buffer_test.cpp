@@ -185,3 +185,60 @@ TEST(RecordContents, TypeNamesAreTheRepositoryIds)
   EXPECT_EQ("IDL:RTC/MultiCameraImages:1.0", RTC::dataTypeName<RTC::MultiCameraImages>());
   EXPECT_EQ("IDL:RTC/TimedLong:1.0", RTC::dataTypeName<RTC::TimedLong>());
 }
+
+TEST(RecordBuffer, AFirstRecordInTheOtherByteOrderIsReadInThatOrder)
+{
+  RTC::CameraImage sent = image(4, 2, 7);
+  for (ByteOrder negotiated : {ByteOrder::Little, ByteOrder::Big}) {
+    for (ByteOrder actual : {ByteOrder::Little, ByteOrder::Big}) {
+      RecordBuffer buffer("in", &makeRecord<RTC::CameraImage>, 8);
+      std::vector<unsigned char> bytes = cdrOf(sent, actual);
+      ByteOrder order = negotiated;
+      ASSERT_EQ(OpenRTM::PORT_OK, buffer.receiveInEitherOrder(bytes.data(), bytes.size(), order));
+      EXPECT_EQ(actual, order);
+      expectSameImage(sent, take<RTC::CameraImage>(buffer));
+    }
+  }
+}
+
+TEST(RecordBuffer, InPortFullPoliciesAndLength)
+{
+  struct Case
+  {
+    FullPolicy full;
+    OpenRTM::PortStatus thirdPut;
+    std::vector<CORBA::Long> kept;
+  };
+  const Case cases[] = {
+      {FullPolicy::Overwrite, OpenRTM::PORT_OK, {2, 3}},
+      {FullPolicy::DoNothing, OpenRTM::BUFFER_FULL, {1, 2}},
+      {FullPolicy::Block, OpenRTM::BUFFER_TIMEOUT, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    RecordBuffer buffer("in", &makeRecord<RTC::TimedLong>, 8);
+    BufferPolicy policy;
+    policy.length = 2;
+    policy.full = c.full;
+    buffer.setPolicy(policy, std::chrono::milliseconds(10));
+    for (CORBA::Long i = 1; i <= 3; ++i) {
+      std::vector<unsigned char> bytes = cdrOf(timedLong(i), ByteOrder::Little);
+      EXPECT_EQ(i < 3 ? OpenRTM::PORT_OK : c.thirdPut, buffer.receive(bytes.data(), bytes.size(), ByteOrder::Little));
+    }
+    std::vector<CORBA::Long> kept;
+    while (buffer.isNew())
+      kept.push_back(take<RTC::TimedLong>(buffer).data);
+    EXPECT_EQ(c.kept, kept) << int(c.full);
+  }
+
+  // A shorter buffer keeps the newest records it already holds.
+  RecordBuffer buffer("in", &makeRecord<RTC::TimedLong>, 8);
+  for (CORBA::Long i = 1; i <= 5; ++i) {
+    std::vector<unsigned char> bytes = cdrOf(timedLong(i), ByteOrder::Little);
+    buffer.receive(bytes.data(), bytes.size(), ByteOrder::Little);
+  }
+  BufferPolicy one;
+  one.length = 1;
+  buffer.setPolicy(one, std::chrono::milliseconds(10));
+  EXPECT_EQ(1u, buffer.waiting());
+  EXPECT_EQ(5, take<RTC::TimedLong>(buffer).data);
+}

@@ -4,6 +4,8 @@
 
 #include <rtm/idl/SDOPackageSkel.h>
 
+#include <omniORB4/omniORB.h>
+
 #include <iostream>
 
 namespace rtctl {
@@ -97,8 +99,12 @@ void printPort(Client& client, const RTC::PortProfile& port)
         std::cout << "  Connection: " << connector.name.in() << " [" << connector.connector_id.in() << "]";
         for (CORBA::ULong p = 0; p < connector.ports.length(); ++p) {
             try {
+                // A stopped peer must not hold the whole listing.
+                omniORB::setClientCallTimeout(connector.ports[p], 1000);
                 RTC::PortProfile_var other = connector.ports[p]->get_port_profile();
                 std::cout << " " << other->name.in();
+            } catch (const CORBA::TIMEOUT&) {
+                std::cout << " (not answering)";
             } catch (const CORBA::Exception&) {
                 std::cout << " (unreachable)";
             }

@@ -27,6 +27,7 @@ struct Verb {
     std::string usage;  // arguments after the verb, e.g. "COMP:PORT COMP:PORT"
     std::string summary;
     VerbFunction run;
+    std::string help = "";  // printed by `rtctl VERB --help` after the usage line
 };
 
 class VerbTable {

@@ -9,6 +9,7 @@
 #include "ImageFile.h"
 #include "VerbTable.h"
 
+#include "../../runtime/src/dataport/ConnectionPolicy.h"
 #include "../../runtime/src/dataport/ConnectorPolicy.h"
 
 #include <coil/Time.h>
@@ -47,6 +48,7 @@ struct PortInfo
   RTC::PortService_var ref;
   std::string portType;   // "DataInPort", "DataOutPort", "CorbaPort", ...
   std::string dataType;   // data ports only
+  bool allowsDuplicates = false;  // the port's dataport.allow_dup_connection
 };
 
 std::string property(const SDOPackage::NVList& list, const std::string& key)
@@ -81,6 +83,8 @@ PortInfo describePort(Client& client, const std::string& label)
     RTC::PortProfile_var profile = info.ref->get_port_profile();
     info.portType = property(profile->properties, "port.port_type");
     info.dataType = property(profile->properties, "dataport.data_type");
+    info.allowsDuplicates =
+        RTC::dataport::isYes(property(profile->properties, "dataport.allow_dup_connection"));
   }
   catch (const CORBA::Exception& e) {
     throw Error(label + ": the port does not answer (" + exceptionText(e) + ")");
@@ -113,6 +117,92 @@ void checkDataPortPair(const PortInfo& a, const PortInfo& b)
   if (!RTC::dataport::sameDataType(a.dataType, b.dataType))
     throw Error("cannot connect " + a.label + " (" + a.dataType + ") to " + b.label + " (" +
                 b.dataType + "): the data types differ");
+}
+
+// Refuses, with the key and value, a property the ports would refuse, and
+// warns of the keys they would pass over.
+void checkConnectionProperties(const Properties& properties)
+{
+  RTC::dataport::PropertyMap map(properties.begin(), properties.end());
+  for (auto side : {RTC::dataport::Side::OutPort, RTC::dataport::Side::InPort}) {
+    RTC::dataport::PolicyReading reading = RTC::dataport::readConnectionPolicy(map, side);
+    if (!reading.refusal.empty())
+      throw Error("cannot connect: " + reading.refusal);
+    if (side == RTC::dataport::Side::OutPort)
+      for (const std::string& warning : reading.warnings)
+        if (warning.compare(0, 7, "unknown") == 0)
+          std::cerr << "rtctl: warning: " << warning << "\n";
+  }
+}
+
+// The id of a connection of port a that joins it to port b, or "".
+std::string existingConnection(const PortInfo& a, const PortInfo& b)
+{
+  RTC::ConnectorProfileList_var connectors;
+  try {
+    connectors = a.ref->get_connector_profiles();
+  }
+  catch (const CORBA::Exception& e) {
+    throw Error(a.label + ": the port does not answer (" + exceptionText(e) + ")");
+  }
+  for (CORBA::ULong i = 0; i < connectors->length(); ++i) {
+    const RTC::ConnectorProfile& connector = connectors[i];
+    for (CORBA::ULong p = 0; p < connector.ports.length(); ++p) {
+      try {
+        if (connector.ports[p]->_is_equivalent(b.ref))
+          return connector.connector_id.in();
+      }
+      catch (const CORBA::Exception&) {
+      }
+    }
+  }
+  return "";
+}
+
+// The middleware refuses a second connection of the same two ports unless
+// a port or the connection allows it.
+void checkDuplicate(const PortInfo& a, const PortInfo& b, const Properties& properties)
+{
+  for (const auto& entry : properties)
+    if (entry.first == "dataport.allow_dup_connection" && RTC::dataport::isYes(entry.second))
+      return;
+  if (a.allowsDuplicates || b.allowsDuplicates)
+    return;
+  std::string existing = existingConnection(a, b);
+  if (!existing.empty())
+    throw Error(a.label + " and " + b.label + " are already connected (connection " + existing +
+                "); --property dataport.allow_dup_connection=YES makes a second connection");
+}
+
+std::string connectHelp()
+{
+  std::ostringstream text;
+  text << "Connection properties (--property key=value; values in any letter case, times in seconds):\n";
+  const auto& keys = RTC::dataport::connectionPolicyKeys();
+  std::size_t key_width = 3, side_width = 4, type_width = 17, default_width = 7;
+  for (const auto& key : keys) {
+    key_width = std::max(key_width, std::strlen(key.key));
+    side_width = std::max(side_width, std::strlen(key.side));
+    type_width = std::max(type_width, std::strlen(key.subscriptions));
+    default_width = std::max(default_width, std::strlen(key.defaultValue));
+  }
+  auto row = [&](const std::string& k, const std::string& side, const std::string& type,
+                 const std::string& def, const std::string& values) {
+    text << "  " << k << std::string(key_width - k.size() + 2, ' ') << side
+         << std::string(side_width - side.size() + 2, ' ') << type
+         << std::string(type_width - type.size() + 2, ' ') << def
+         << std::string(default_width - def.size() + 2, ' ') << values << "\n";
+  };
+  row("key", "side", "subscription type", "default", "values");
+  for (const auto& key : keys)
+    row(key.key, key.side, key.subscriptions, key.defaultValue, key.values);
+  text << "rtctl fills in dataport.interface_type corba_cdr, dataport.dataflow_type push,\n"
+          "dataport.subscription_type flush and the ports' dataport.data_type. A value not\n"
+          "understood is refused; an unknown dataport.* key is passed on with a warning.\n"
+          "The same two ports are connected once unless dataport.allow_dup_connection is YES\n"
+          "(on either port or as a property). The defaults of dataport.stall_timeout,\n"
+          "dataport.give_up_time and dataport.allow_dup_connection are also rtc.conf keys.\n";
+  return text.str();
 }
 
 std::string connectPorts(const std::string& name, const std::vector<RTC::PortService_ptr>& ports,
@@ -371,6 +461,10 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
     auto same_key = [&](const std::pair<std::string, std::string>& p) { return p.first == entry.first; };
     properties.erase(std::remove_if(properties.begin(), properties.end(), same_key), properties.end());
     properties.push_back(entry);
+  }
+  if (isDataPort(a) && isDataPort(b)) {
+    checkConnectionProperties(properties);
+    checkDuplicate(a, b, properties);
   }
   connectPorts(port_names[0] + "_" + port_names[1], {a.ref.in(), b.ref.in()}, properties,
                port_names[0] + " to " + port_names[1]);
@@ -685,7 +779,8 @@ int dumpVerb(Client& client, const std::vector<std::string>& args)
 void registerDataPortVerbs(VerbTable& table)
 {
   table.add({"connect", "COMP:PORT COMP:PORT [--property key=value]...",
-             "connect two ports", connectVerb});
+             "connect two ports (rtctl connect --help lists the connection properties)", connectVerb,
+             connectHelp()});
   table.add({"disconnect", "COMP:PORT COMP:PORT", "disconnect two ports", disconnectVerb});
   table.add({"inject",
              "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ] [--linger S]\n"

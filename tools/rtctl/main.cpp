@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     const char* env_ns = std::getenv("RTCTL_NS");
     std::string ns = env_ns && *env_ns ? env_ns : "localhost:2809";
     std::vector<std::string> words;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--ns") {
@@ -50,11 +51,21 @@ int main(int argc, char** argv)
         } else if (arg.compare(0, 5, "--ns=") == 0) {
             ns = arg.substr(5);
         } else if (arg == "-h" || arg == "--help") {
-            printUsage(table, std::cout);
-            return 0;
+            help = true;
         } else {
             words.push_back(arg);
         }
+    }
+    if (help) {
+        // `rtctl VERB --help` explains that verb, plain --help all of them.
+        const rtctl::Verb* verb = words.empty() ? nullptr : table.find(words[0]);
+        if (verb == nullptr) {
+            printUsage(table, std::cout);
+        } else {
+            std::cout << "usage: rtctl " << verb->name << (verb->usage.empty() ? "" : " " + verb->usage)
+                      << "\n" << verb->summary << "\n" << verb->help;
+        }
+        return 0;
     }
     if (words.empty()) {
         printUsage(table, std::cerr);

@@ -17,10 +17,17 @@
 
 #include <rtm/DataPortRecord.h>
 
+namespace coil {
+class Properties;
+}
+
 namespace RTC {
 
 namespace dataport {
 class RecordBuffer;
+class WriterWatch;
+struct ConnectionPolicy;
+struct PortSettings;
 }
 
 class InPortBase : public PortBase
@@ -54,6 +61,11 @@ public:
   // come about.
   ReturnCode_t notify_connect(ConnectorProfile& connector_profile) override;
 
+  // Takes the process's defaults for new connections from its settings
+  // (dataport.stall_timeout, dataport.give_up_time,
+  // dataport.allow_dup_connection); a component's ports get them when added.
+  void applySettings(const coil::Properties& settings);
+
 protected:
   std::unique_ptr<InPortRecord> takeOldest();
   void recycle(std::unique_ptr<InPortRecord> record);
@@ -71,6 +83,12 @@ private:
     std::shared_ptr<std::atomic<unsigned long long>> received;
   };
 
+  void watchWriters(const ConnectorProfile& connector_profile,
+                    std::shared_ptr<const std::atomic<unsigned long long>> received,
+                    const dataport::ConnectionPolicy& policy);
+  // Forgets a connection whose writer is gone, and tells the writer's port.
+  void forgetConnection(const std::string& connector_id, const std::string& reason);
+
   void releaseConnection(const std::string& connector_id);
 
   const std::string m_dataType;
@@ -79,6 +97,9 @@ private:
   PortableServer::POA_var m_poa;  // where the InPortCdr objects live
   // One InPortCdr object per connection, by connector id.
   std::map<std::string, Connection> m_connections;
+  std::unique_ptr<dataport::PortSettings> m_settings;
+  // Notices writers that are gone; declared last, so it stops first.
+  std::unique_ptr<dataport::WriterWatch> m_writerWatch;
 };
 
 } // namespace RTC

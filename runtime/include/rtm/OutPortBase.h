@@ -1,5 +1,6 @@
-// The type-independent part of an OutPort: its port profile, the InPorts it
-// is connected to, and the delivery of one marshalled record to all of them.
+// The type-independent part of an OutPort: its port profile, its
+// connections to InPorts, and the hand-over of one marshalled record to all
+// of them.
 #ifndef RTM_OUTPORTBASE_H
 #define RTM_OUTPORTBASE_H
 
@@ -10,33 +11,44 @@
 
 #include <omniORB4/CORBA.h>
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+namespace coil {
+class Properties;
+}
+
 namespace RTC {
+
+namespace dataport {
+class OutPortConnection;
+struct PortSettings;
+}
 
 class OutPortBase : public PortBase
 {
 public:
-  // How long one put may take before its reader counts as gone.
-  static constexpr unsigned long kPutTimeoutMs = 2000;
-
   OutPortBase(const char* name, const char* data_type);
   ~OutPortBase() override;
 
   const std::string& dataType() const { return m_dataType; }
+  // Connections that have not ended.
   std::size_t connectionCount() const;
+
+  // Takes the process's defaults for new connections from its settings
+  // (dataport.stall_timeout, dataport.give_up_time,
+  // dataport.allow_dup_connection); a component's ports get them when added.
+  void applySettings(const coil::Properties& settings);
 
 protected:
   using Marshaller = void (*)(const void* record, MarshalledRecord& out);
 
-  // Marshals the record once per byte order in use and puts it to every
-  // connected InPort. A reader that does not answer is reported once and
-  // dropped. False when any connected InPort did not take the record.
+  // Marshals the record once per byte order in use and hands it to every
+  // connection, each after its policy. False when some connection did not
+  // take it (stalled, full, refused).
   bool deliver(const void* record, Marshaller marshal);
 
   ReturnCode_t publishInterfaces(ConnectorProfile& connector_profile) override;
@@ -45,22 +57,14 @@ protected:
   void describeConnection(ConnectorProfile& connector_profile) const override;
 
 private:
-  struct Connection
-  {
-    std::string id;
-    OpenRTM::InPortCdr_var inport;
-    bool littleEndian;
-    // Records handed to the connection, taken by its reader, and lost.
-    std::atomic<unsigned long long> written{0};
-    std::atomic<unsigned long long> sent{0};
-    std::atomic<unsigned long long> dropped{0};
-  };
-
-  void dropConnection(const std::string& connector_id, const char* reason);
+  using ConnectionPtr = std::shared_ptr<dataport::OutPortConnection>;
+  // Removes the connections that ended by themselves.
+  void sweepEnded();
 
   const std::string m_dataType;
+  std::unique_ptr<dataport::PortSettings> m_settings;
   mutable std::mutex m_connectionsMutex;
-  std::vector<std::shared_ptr<Connection>> m_connections;
+  std::vector<ConnectionPtr> m_connections;
 
   std::mutex m_writeMutex;
   // Reused from write to write, so a record's buffer is allocated once.

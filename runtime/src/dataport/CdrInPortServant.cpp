@@ -3,6 +3,10 @@
 #include <omniORB4/callDescriptor.h>
 #include <omniORB4/callHandle.h>
 
+#include <vector>
+
+#include "../Log.h"
+
 namespace RTC {
 namespace dataport {
 
@@ -34,10 +38,13 @@ private:
 class PutUpcall : public omniCallDescriptor
 {
 public:
-  PutUpcall(RecordBuffer& buffer, ByteOrder order)
+  // With `settle_order` the record is read whole first and decoded in
+  // either byte order; `order` then says which one it was.
+  PutUpcall(RecordBuffer& buffer, ByteOrder& order, bool settle_order)
     : omniCallDescriptor(&PutUpcall::done, "put", 4, 0, kNoUserExceptions, 0, 1),
       m_buffer(buffer),
-      m_order(order)
+      m_order(order),
+      m_settleOrder(settle_order)
   {
   }
 
@@ -47,6 +54,13 @@ public:
     length <<= in;
     if (!in.checkInputOverrun(1, length))
       throw CORBA::MARSHAL(0, CORBA::COMPLETED_NO);
+    if (m_settleOrder) {
+      std::vector<unsigned char> bytes(length);
+      if (length > 0)
+        in.get_octet_array(bytes.data(), static_cast<int>(length));
+      m_status = m_buffer.receiveInEitherOrder(bytes.data(), bytes.size(), m_order);
+      return;
+    }
     RequestCdrSource record(in, length, m_order == ByteOrder::Little);
     m_status = m_buffer.receive(record);
   }
@@ -60,7 +74,8 @@ private:
 
   static const char* const kNoUserExceptions[];
   RecordBuffer& m_buffer;
-  const ByteOrder m_order;
+  ByteOrder& m_order;
+  const bool m_settleOrder;
   OpenRTM::PortStatus m_status = OpenRTM::PORT_ERROR;
 };
 
@@ -69,8 +84,13 @@ const char* const PutUpcall::kNoUserExceptions[] = {nullptr};
 } // namespace
 
 CdrInPortServant::CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order,
-                                   std::shared_ptr<Counter> received)
-  : m_buffer(std::move(buffer)), m_order(order), m_received(std::move(received))
+                                   std::shared_ptr<Counter> received, std::string port_name,
+                                   std::string connector_id)
+  : m_buffer(std::move(buffer)),
+    m_order(order),
+    m_received(std::move(received)),
+    m_portName(std::move(port_name)),
+    m_connectorId(std::move(connector_id))
 {
 }
 
@@ -85,15 +105,47 @@ CORBA::Boolean CdrInPortServant::_dispatch(omniCallHandle& handle)
 {
   if (!omni::strMatch(handle.operation_name(), "put"))
     return POA_OpenRTM::InPortCdr::_dispatch(handle);
-  PutUpcall call(*m_buffer, m_order);
+  if (m_orderSettled.load()) {
+    ByteOrder order = m_order;
+    PutUpcall call(*m_buffer, order, false);
+    handle.upcall(this, call);
+    counted(call.status());
+    return true;
+  }
+  std::lock_guard<std::mutex> lock(m_settleMutex);
+  ByteOrder order = m_order;
+  PutUpcall call(*m_buffer, order, !m_orderSettled.load());
   handle.upcall(this, call);
+  settle(call.status(), order);
   counted(call.status());
   return true;
 }
 
 OpenRTM::PortStatus CdrInPortServant::put(const OpenRTM::CdrData& data)
 {
-  return counted(m_buffer->receive(data.get_buffer(), data.length(), m_order));
+  if (m_orderSettled.load())
+    return counted(m_buffer->receive(data.get_buffer(), data.length(), m_order));
+  std::lock_guard<std::mutex> lock(m_settleMutex);
+  ByteOrder order = m_order;
+  OpenRTM::PortStatus status = m_orderSettled.load()
+                                   ? m_buffer->receive(data.get_buffer(), data.length(), order)
+                                   : m_buffer->receiveInEitherOrder(data.get_buffer(), data.length(), order);
+  settle(status, order);
+  return counted(status);
+}
+
+void CdrInPortServant::settle(OpenRTM::PortStatus status, ByteOrder order)
+{
+  if (m_orderSettled.load() || status == OpenRTM::PORT_ERROR)
+    return;
+  if (order != m_order) {
+    auto name = [](ByteOrder o) { return o == ByteOrder::Little ? "little" : "big"; };
+    log::error("InPort " + m_portName + ": the writer of connection " + m_connectorId + " sends " +
+               name(order) + "-endian records although " + name(m_order) +
+               " was negotiated; reading them as they come");
+    m_order = order;
+  }
+  m_orderSettled = true;
 }
 
 } // namespace dataport

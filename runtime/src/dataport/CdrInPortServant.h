@@ -1,5 +1,7 @@
 // The InPortCdr object one connection's writer puts records to. Each
-// connection has its own, carrying the byte order negotiated for it.
+// connection has its own, carrying the byte order negotiated for it. Some
+// writers send in their own order whatever was negotiated: the first record
+// settles which order the connection's records come in.
 #ifndef RTM_DATAPORT_CDRINPORTSERVANT_H
 #define RTM_DATAPORT_CDRINPORTSERVANT_H
 
@@ -10,6 +12,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace RTC {
 namespace dataport {
@@ -21,7 +25,8 @@ public:
 
   // `received` counts the records this connection's writer put that were taken.
   CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order,
-                   std::shared_ptr<Counter> received);
+                   std::shared_ptr<Counter> received, std::string port_name,
+                   std::string connector_id);
 
   // A put from another process is decoded straight from its request, so
   // the record is read once, into its own storage.
@@ -32,10 +37,16 @@ public:
 
 private:
   OpenRTM::PortStatus counted(OpenRTM::PortStatus status);
+  // After the first record that decoded: keeps the order it came in.
+  void settle(OpenRTM::PortStatus status, ByteOrder order);
 
   std::shared_ptr<RecordBuffer> m_buffer;
-  ByteOrder m_order;
+  ByteOrder m_order;  // written once, before m_orderSettled
+  std::atomic<bool> m_orderSettled{false};
+  std::mutex m_settleMutex;
   std::shared_ptr<Counter> m_received;
+  const std::string m_portName;
+  const std::string m_connectorId;
 };
 
 } // namespace dataport

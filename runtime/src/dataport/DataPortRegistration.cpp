@@ -1,6 +1,8 @@
 // RTObject_impl's data-port registration: a data port is an ordinary port of
-// the component once its name is set.
+// the component once its name is set, and takes the process's data-port
+// settings (stall bound, give-up time, duplicates).
 #include <rtm/InPortBase.h>
+#include <rtm/Manager.h>
 #include <rtm/OutPortBase.h>
 #include <rtm/RTObject.h>
 
@@ -10,6 +12,8 @@ bool RTObject_impl::addInPort(const char* name, InPortBase& inport)
 {
   if (name && *name)
     inport.setName(name);
+  if (m_manager)
+    inport.applySettings(m_manager->getConfig());
   return addPort(inport);
 }
 
@@ -17,6 +21,8 @@ bool RTObject_impl::addOutPort(const char* name, OutPortBase& outport)
 {
   if (name && *name)
     outport.setName(name);
+  if (m_manager)
+    outport.applySettings(m_manager->getConfig());
   return addPort(outport);
 }
 

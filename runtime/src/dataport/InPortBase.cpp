@@ -1,11 +1,18 @@
 #include <rtm/InPortBase.h>
 
 #include "CdrInPortServant.h"
+#include "ConnectionPolicy.h"
 #include "ConnectorPolicy.h"
 #include "ConnectorProperties.h"
+#include "DuplicateConnection.h"
+#include "PortSettings.h"
 #include "RecordBuffer.h"
+#include "WriterWatch.h"
 #include "../ServantRelease.h"
 
+#include <omniORB4/omniORB.h>
+
+#include <chrono>
 #include <vector>
 
 #include "../Log.h"
@@ -17,7 +24,8 @@ using namespace dataport;
 InPortBase::InPortBase(const char* name, const char* data_type, RecordFactory factory)
   : PortBase(name),
     m_dataType(data_type),
-    m_buffer(std::make_shared<RecordBuffer>(name, factory, kBufferLength))
+    m_buffer(std::make_shared<RecordBuffer>(name, factory, kBufferLength)),
+    m_settings(new PortSettings)
 {
   addProperty("port.port_type", "DataInPort");
   addProperty("dataport.data_type", data_type);
@@ -28,6 +36,7 @@ InPortBase::InPortBase(const char* name, const char* data_type, RecordFactory fa
 
 InPortBase::~InPortBase()
 {
+  m_writerWatch.reset();
   std::vector<std::string> ids;
   {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
@@ -37,6 +46,13 @@ InPortBase::~InPortBase()
   for (const std::string& id : ids)
     releaseConnection(id);
   awaitPoaRelease(*this);
+}
+
+void InPortBase::applySettings(const coil::Properties& settings)
+{
+  *m_settings = portSettingsFrom(settings, "InPort " + getName());
+  if (m_settings->allowDuplicates)
+    addProperty("dataport.allow_dup_connection", "YES");
 }
 
 bool InPortBase::isNew()
@@ -72,11 +88,20 @@ void InPortBase::recycle(std::unique_ptr<InPortRecord> record)
 
 ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
 {
-  std::string refusal = connectionRefusal(stringProperties(connector_profile.properties), m_dataType);
+  PropertyMap property_map = stringProperties(connector_profile.properties);
+  std::string refusal = connectionRefusal(property_map, m_dataType);
+  PolicyReading reading = readConnectionPolicy(property_map, Side::InPort, *m_settings);
+  if (refusal.empty())
+    refusal = reading.refusal;
+  if (refusal.empty())
+    refusal = duplicateRefusal(getProfile(), connector_profile, reading.policy.allowDuplicates);
   if (!refusal.empty()) {
     log::error("InPort " + getName() + ": connection refused: " + refusal);
     return BAD_PARAMETER;
   }
+  const std::string connector_id(connector_profile.connector_id);
+  for (const std::string& warning : reading.warnings)
+    log::error("InPort " + getName() + ": connection " + connector_id + ": " + warning);
 
   SDOPackage::NVList& properties = connector_profile.properties;
   if (stringProperty(properties, "dataport.data_type").empty())
@@ -94,7 +119,8 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
   try {
     // Held here until the POA holds it; deactivation then frees it.
     auto received = std::make_shared<CdrInPortServant::Counter>(0);
-    PortableServer::ServantBase_var servant = new CdrInPortServant(m_buffer, order, received);
+    PortableServer::ServantBase_var servant =
+        new CdrInPortServant(m_buffer, order, received, getName(), connector_id);
     PortableServer::POA_var poa = servant->_default_POA();
     PortableServer::ObjectId_var id = poa->activate_object(servant.in());
     CORBA::Object_var object = poa->id_to_reference(id);
@@ -110,13 +136,19 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
     reference <<= inport.in();
     setAnyProperty(properties, "dataport.corba_cdr.inport_ref", reference);
 
-    std::string connector_id(connector_profile.connector_id);
     releaseConnection(connector_id);
-    std::lock_guard<std::mutex> lock(m_connectionsMutex);
-    m_poa = PortableServer::POA::_duplicate(poa);
-    Connection& connection = m_connections[connector_id];
-    connection.objectId = id._retn();
-    connection.received = received;
+    {
+      std::lock_guard<std::mutex> lock(m_connectionsMutex);
+      m_poa = PortableServer::POA::_duplicate(poa);
+      Connection& connection = m_connections[connector_id];
+      connection.objectId = id._retn();
+      connection.received = received;
+    }
+    // The buffer takes the newest connection's shape; a blocked put stays
+    // clear of the writer's stall bound.
+    m_buffer->setPolicy(reading.policy.buffer,
+                        std::chrono::milliseconds(static_cast<long long>(reading.policy.stallTimeout * 800.0)));
+    watchWriters(connector_profile, received, reading.policy);
   }
   catch (const CORBA::Exception& e) {
     log::error("InPort " + getName() + ": cannot offer its InPortCdr object (" + e._name() + ")");
@@ -153,6 +185,49 @@ void InPortBase::describeConnection(ConnectorProfile& connector_profile) const
                       std::to_string(found->second.received->load()));
 }
 
+void InPortBase::watchWriters(const ConnectorProfile& connector_profile,
+                              std::shared_ptr<const std::atomic<unsigned long long>> received,
+                              const ConnectionPolicy& policy)
+{
+  std::vector<PortService_var> writers;
+  for (CORBA::ULong i = 0; i < connector_profile.ports.length(); ++i) {
+    bool own = false;
+    try {
+      own = connector_profile.ports[i]->_is_equivalent(getPortRef());
+    }
+    catch (const CORBA::Exception&) {
+    }
+    if (!own)
+      writers.push_back(RTC::PortService::_duplicate(connector_profile.ports[i]));
+  }
+  std::lock_guard<std::mutex> lock(m_connectionsMutex);
+  if (!m_writerWatch)
+    m_writerWatch.reset(new WriterWatch([this](const std::string& id, const std::string& reason) {
+      forgetConnection(id, reason);
+    }));
+  m_writerWatch->watch(std::string(connector_profile.connector_id), std::move(writers), std::move(received),
+                       policy.stallTimeout, policy.giveUpTime);
+}
+
+void InPortBase::forgetConnection(const std::string& connector_id, const std::string& reason)
+{
+  ConnectorProfile_var profile = get_connector_profile(connector_id.c_str());
+  log::error("InPort " + getName() + ": connection " + connector_id + " dropped: " + reason);
+  releaseConnection(connector_id);
+  eraseConnector(connector_id);
+  onDisconnected(connector_id);
+  // Best effort: the writer's port forgets it too, if it is there at all.
+  omniORB::setClientThreadCallTimeout(1000);
+  for (CORBA::ULong i = 0; i < profile->ports.length(); ++i) {
+    try {
+      if (!profile->ports[i]->_is_equivalent(getPortRef()))
+        profile->ports[i]->notify_disconnect(connector_id.c_str());
+    }
+    catch (const CORBA::Exception&) {
+    }
+  }
+}
+
 void InPortBase::releaseConnection(const std::string& connector_id)
 {
   PortableServer::ObjectId_var id;
@@ -164,6 +239,8 @@ void InPortBase::releaseConnection(const std::string& connector_id)
       return;
     id = found->second.objectId._retn();
     m_connections.erase(found);
+    if (m_writerWatch)
+      m_writerWatch->unwatch(connector_id);
     poa = PortableServer::POA::_duplicate(m_poa);
   }
   try {

@@ -1,11 +1,12 @@
 #include <rtm/OutPortBase.h>
 
+#include "ConnectionPolicy.h"
 #include "ConnectorPolicy.h"
 #include "ConnectorProperties.h"
+#include "DuplicateConnection.h"
+#include "OutPortConnection.h"
+#include "PortSettings.h"
 #include "../ServantRelease.h"
-
-#include <omniORB4/callDescriptor.h>
-#include <omniORB4/omniORB.h>
 
 #include <algorithm>
 
@@ -15,140 +16,103 @@ namespace RTC {
 
 using namespace dataport;
 
-namespace {
-
-// Failures that say the record itself could not be sent (too large for the
-// message limit, or not representable): the reader is still there.
-bool recordWasRefused(const CORBA::SystemException& e)
-{
-  return dynamic_cast<const CORBA::MARSHAL*>(&e) || dynamic_cast<const CORBA::IMP_LIMIT*>(&e) ||
-         dynamic_cast<const CORBA::BAD_PARAM*>(&e) || dynamic_cast<const CORBA::NO_MEMORY*>(&e);
-}
-
-// OpenRTM::InPortCdr::put as its stub makes it, except that the record's
-// pieces go into the request as they lie: the CdrData on the wire is the
-// same, without gathering the pixels into one buffer first.
-class PutCall : public omniCallDescriptor
-{
-public:
-  explicit PutCall(const MarshalledRecord& record)
-    : omniCallDescriptor(&PutCall::putLocally, "put", 4, 0, kNoUserExceptions, 0, 0),
-      m_record(record)
-  {
-  }
-
-  void marshalArguments(cdrStream& out) override
-  {
-    CORBA::ULong length = static_cast<CORBA::ULong>(m_record.size());
-    length >>= out;
-    m_record.writeTo(out);
-  }
-
-  void unmarshalReturnedValues(cdrStream& in) override { m_status <<= in; }
-
-  OpenRTM::PortStatus status() const { return m_status; }
-
-private:
-  // The InPort lives in this process: it gets the record as one CdrData.
-  static void putLocally(omniCallDescriptor* descriptor, omniServant* servant)
-  {
-    PutCall& call = *static_cast<PutCall*>(descriptor);
-    OpenRTM::CdrData data(static_cast<CORBA::ULong>(call.m_record.size()));
-    data.length(static_cast<CORBA::ULong>(call.m_record.size()));
-    call.m_record.copyTo(data.get_buffer());
-    auto* inport = static_cast<OpenRTM::_impl_InPortCdr*>(
-        servant->_ptrToInterface(OpenRTM::InPortCdr::_PD_repoId));
-    call.m_status = inport->put(data);
-  }
-
-  static const char* const kNoUserExceptions[];
-  const MarshalledRecord& m_record;
-  OpenRTM::PortStatus m_status = OpenRTM::PORT_ERROR;
-};
-
-const char* const PutCall::kNoUserExceptions[] = {nullptr};
-
-} // namespace
-
 OutPortBase::OutPortBase(const char* name, const char* data_type)
-  : PortBase(name), m_dataType(data_type)
+  : PortBase(name), m_dataType(data_type), m_settings(new PortSettings)
 {
   addProperty("port.port_type", "DataOutPort");
   addProperty("dataport.data_type", data_type);
   addProperty("dataport.interface_type", "corba_cdr");
   addProperty("dataport.dataflow_type", "push");
-  addProperty("dataport.subscription_type", "flush");
+  addProperty("dataport.subscription_type", "flush,new,periodic");
 }
 
 OutPortBase::~OutPortBase()
 {
+  std::vector<ConnectionPtr> connections;
+  {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    connections.swap(m_connections);
+  }
+  connections.clear();  // stops their threads
   awaitPoaRelease(*this);
+}
+
+void OutPortBase::applySettings(const coil::Properties& settings)
+{
+  *m_settings = portSettingsFrom(settings, "OutPort " + getName());
+  if (m_settings->allowDuplicates)
+    addProperty("dataport.allow_dup_connection", "YES");
 }
 
 std::size_t OutPortBase::connectionCount() const
 {
   std::lock_guard<std::mutex> lock(m_connectionsMutex);
-  return m_connections.size();
+  return static_cast<std::size_t>(std::count_if(m_connections.begin(), m_connections.end(),
+                                                [](const ConnectionPtr& c) { return !c->ending(); }));
+}
+
+void OutPortBase::sweepEnded()
+{
+  std::vector<ConnectionPtr> ended;
+  {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    auto first_ended = std::stable_partition(m_connections.begin(), m_connections.end(),
+                                             [](const ConnectionPtr& c) { return !c->ended(); });
+    ended.assign(first_ended, m_connections.end());
+    m_connections.erase(first_ended, m_connections.end());
+  }
+  // Released here, outside the lock: each joins its finished thread.
 }
 
 bool OutPortBase::deliver(const void* record, Marshaller marshal)
 {
   std::lock_guard<std::mutex> write_lock(m_writeMutex);
-  std::vector<std::shared_ptr<Connection>> connections;
+  sweepEnded();
+  std::vector<ConnectionPtr> connections;
   {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     connections = m_connections;
   }
 
   bool marshalled[2] = {false, false};  // little, big
+  OutPortConnection::SharedRecord copies[2];
   bool all_taken = true;
-  for (const std::shared_ptr<Connection>& connection : connections) {
-    MarshalledRecord& marshalled_record =
-        connection->littleEndian ? m_littleEndianRecord : m_bigEndianRecord;
-    bool& done = marshalled[connection->littleEndian ? 0 : 1];
-    ++connection->written;
-    if (!done) {
+  for (const ConnectionPtr& connection : connections) {
+    if (connection->ending())
+      continue;  // no longer a connection of this port
+    const int order = connection->littleEndian() ? 0 : 1;
+    MarshalledRecord& marshalled_record = order == 0 ? m_littleEndianRecord : m_bigEndianRecord;
+    if (!marshalled[order]) {
       marshalled_record.clear();
       marshal(record, marshalled_record);
-      done = true;
+      marshalled[order] = true;
     }
-    if (marshalled_record.size() > 0xffffffffu) {
-      all_taken = false;
-      ++connection->dropped;
-      log::error("OutPort " + getName() + ": a record of " + std::to_string(marshalled_record.size()) + " bytes is too large to send");
+    if (!connection->sendsOnItsOwnThread()) {
+      all_taken = connection->send(marshalled_record) && all_taken;
       continue;
     }
-    try {
-      PutCall call(marshalled_record);
-      connection->inport->_invoke(call);
-      if (call.status() == OpenRTM::PORT_OK) {
-        ++connection->sent;
-      }
-      else {
-        all_taken = false;
-        ++connection->dropped;
-      }
+    // The connection's thread sends later: it gets a copy of its own,
+    // shared by every such connection of this byte order.
+    if (!copies[order]) {
+      auto bytes = std::make_shared<RecordBytes>(marshalled_record.size());
+      if (!bytes->empty())
+        marshalled_record.copyTo(bytes->data());
+      copies[order] = std::move(bytes);
     }
-    catch (const CORBA::SystemException& e) {
-      all_taken = false;
-      ++connection->dropped;
-      if (recordWasRefused(e))
-        log::error("OutPort " + getName() + ": a record of " + std::to_string(marshalled_record.size()) + " bytes could not be sent (" + e._name() + ")");
-      else
-        dropConnection(connection->id, e._name());
-    }
-    catch (const CORBA::Exception& e) {
-      all_taken = false;
-      ++connection->dropped;
-      dropConnection(connection->id, e._name());
-    }
+    all_taken = connection->hand(copies[order]) && all_taken;
   }
   return all_taken;
 }
 
 ReturnCode_t OutPortBase::publishInterfaces(ConnectorProfile& connector_profile)
 {
-  std::string refusal = connectionRefusal(stringProperties(connector_profile.properties), m_dataType);
+  PropertyMap properties = stringProperties(connector_profile.properties);
+  std::string refusal = connectionRefusal(properties, m_dataType);
+  PolicyReading reading = readConnectionPolicy(properties, Side::OutPort, *m_settings);
+  if (refusal.empty())
+    refusal = reading.refusal;
+  if (refusal.empty())
+    refusal = duplicateRefusal(getProfile(), connector_profile, reading.policy.allowDuplicates);
   if (!refusal.empty()) {
     log::error("OutPort " + getName() + ": connection refused: " + refusal);
     return BAD_PARAMETER;
@@ -161,7 +125,11 @@ ReturnCode_t OutPortBase::publishInterfaces(ConnectorProfile& connector_profile)
 ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_profile)
 {
   const SDOPackage::NVList& properties = connector_profile.properties;
-  std::string refusal = connectionRefusal(stringProperties(properties), m_dataType);
+  PropertyMap property_map = stringProperties(properties);
+  std::string refusal = connectionRefusal(property_map, m_dataType);
+  PolicyReading reading = readConnectionPolicy(property_map, Side::OutPort, *m_settings);
+  if (refusal.empty())
+    refusal = reading.refusal;
   if (!refusal.empty()) {
     log::error("OutPort " + getName() + ": connection refused: " + refusal);
     return BAD_PARAMETER;
@@ -169,9 +137,11 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
   ByteOrder order = ByteOrder::Little;
   chooseByteOrder(stringProperty(properties, "dataport.serializer.cdr.endian"), order);
 
-  auto connection = std::make_shared<Connection>();
-  connection->id = static_cast<const char*>(connector_profile.connector_id);
-  connection->littleEndian = order == ByteOrder::Little;
+  OutPortConnection::Setup setup;
+  setup.portName = getName();
+  setup.id = static_cast<const char*>(connector_profile.connector_id);
+  setup.littleEndian = order == ByteOrder::Little;
+  setup.policy = reading.policy;
   try {
     CORBA::Object_var object;
     std::string ior = stringProperty(properties, "dataport.corba_cdr.inport_ior");
@@ -183,71 +153,72 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
     else {
       object = objectProperty(properties, "dataport.corba_cdr.inport_ref");
     }
-    connection->inport = OpenRTM::InPortCdr::_narrow(object);
+    setup.inport = OpenRTM::InPortCdr::_narrow(object);
   }
   catch (const CORBA::Exception& e) {
     log::error("OutPort " + getName() + ": the InPort's reference is unusable (" + e._name() + ")");
     return RTC_ERROR;
   }
-  if (CORBA::is_nil(connection->inport)) {
+  if (CORBA::is_nil(setup.inport)) {
     log::error("OutPort " + getName() + ": connection refused: the connector profile holds no InPortCdr reference");
     return RTC_ERROR;
   }
-  // A reader that hangs holds the writer for this long at most, once.
-  omniORB::setClientCallTimeout(connection->inport, kPutTimeoutMs);
+  for (CORBA::ULong i = 0; i < connector_profile.ports.length(); ++i) {
+    bool own = false;
+    try {
+      own = connector_profile.ports[i]->_is_equivalent(getPortRef());
+    }
+    catch (const CORBA::Exception&) {
+    }
+    if (!own)
+      setup.peers.push_back(RTC::PortService::_duplicate(connector_profile.ports[i]));
+  }
+  setup.onLost = [this](const std::string& id) { eraseConnector(id); };
+  for (const std::string& warning : reading.warnings)
+    log::error("OutPort " + getName() + ": connection " + setup.id + ": " + warning);
 
-  std::lock_guard<std::mutex> lock(m_connectionsMutex);
-  m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
-                                     [&](const std::shared_ptr<Connection>& c) {
-                                       return c->id == connection->id;
-                                     }),
-                      m_connections.end());
-  m_connections.push_back(connection);
+  auto connection = std::make_shared<OutPortConnection>(std::move(setup));
+  ConnectionPtr replaced;
+  {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    for (ConnectionPtr& c : m_connections) {
+      if (c->id() == connection->id()) {
+        replaced = c;
+        c = connection;
+      }
+    }
+    if (!replaced)
+      m_connections.push_back(connection);
+  }
   return RTC_OK;
 }
 
 void OutPortBase::unsubscribeInterfaces(const ConnectorProfile& connector_profile)
 {
   std::string id(connector_profile.connector_id);
-  std::lock_guard<std::mutex> lock(m_connectionsMutex);
-  m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
-                                     [&](const std::shared_ptr<Connection>& c) {
-                                       return c->id == id;
-                                     }),
-                      m_connections.end());
+  std::vector<ConnectionPtr> removed;
+  {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    auto kept = std::stable_partition(m_connections.begin(), m_connections.end(),
+                                      [&](const ConnectionPtr& c) { return c->id() != id; });
+    removed.assign(kept, m_connections.end());
+    m_connections.erase(kept, m_connections.end());
+  }
+  // Released outside the lock: a call to the reader under way ends within
+  // the stall bound.
 }
 
 void OutPortBase::describeConnection(ConnectorProfile& connector_profile) const
 {
-  std::shared_ptr<Connection> connection;
+  ConnectionPtr connection;
   {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
-    for (const std::shared_ptr<Connection>& c : m_connections)
-      if (c->id == static_cast<const char*>(connector_profile.connector_id))
+    for (const ConnectionPtr& c : m_connections)
+      if (c->id() == static_cast<const char*>(connector_profile.connector_id))
         connection = c;
   }
-  if (!connection)
-    return;
-  setStringProperty(connector_profile.properties, "status.written", std::to_string(connection->written.load()));
-  setStringProperty(connector_profile.properties, "status.sent", std::to_string(connection->sent.load()));
-  setStringProperty(connector_profile.properties, "status.dropped", std::to_string(connection->dropped.load()));
-}
-
-void OutPortBase::dropConnection(const std::string& connector_id, const char* reason)
-{
-  {
-    std::lock_guard<std::mutex> lock(m_connectionsMutex);
-    auto found = std::find_if(m_connections.begin(), m_connections.end(),
-                              [&](const std::shared_ptr<Connection>& c) {
-                                return c->id == connector_id;
-                              });
-    if (found == m_connections.end())
-      return;
-    m_connections.erase(found);
-  }
-  // The connection no longer appears in the port's profile either.
-  eraseConnector(connector_id);
-  log::error("OutPort " + getName() + ": connection " + connector_id + " dropped: its reader does not answer (" + reason + ")");
+  if (connection)
+    connection->describe(connector_profile.properties);
 }
 
 } // namespace RTC

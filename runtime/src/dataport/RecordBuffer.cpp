@@ -35,19 +35,84 @@ OpenRTM::PortStatus RecordBuffer::receive(CdrSource& in)
     return OpenRTM::PORT_ERROR;
   }
   in.skipRest();
+  return queue(std::move(record));
+}
 
-  std::function<void()> onReceived;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::optional<std::unique_ptr<InPortRecord>> overwritten = m_ring.push(std::move(record));
-    if (overwritten && *overwritten)
-      m_spares.push_back(std::move(*overwritten));
-    m_waiting.store(m_ring.size(), std::memory_order_release);
-    onReceived = m_onReceived;
+bool RecordBuffer::decodeInto(InPortRecord& record, const unsigned char* data, std::size_t size,
+                              ByteOrder order, bool& exact)
+{
+  MemoryCdrSource in(data, size, order == ByteOrder::Little);
+  try {
+    record.decode(in);
   }
-  if (onReceived)
-    onReceived();
+  catch (const CORBA::SystemException&) {
+    return false;
+  }
+  exact = in.remaining() == 0;
+  return true;
+}
+
+OpenRTM::PortStatus RecordBuffer::receiveInEitherOrder(const unsigned char* data, std::size_t size,
+                                                       ByteOrder& order)
+{
+  const ByteOrder other = order == ByteOrder::Little ? ByteOrder::Big : ByteOrder::Little;
+  std::unique_ptr<InPortRecord> record = spareRecord();
+  bool exact = false;
+  if (decodeInto(*record, data, size, order, exact) && exact)
+    return queue(std::move(record));
+  // A record that reads only partly, or not at all, in the negotiated order
+  // may come from a writer that ignores it: the other order decides.
+  std::unique_ptr<InPortRecord> other_record = spareRecord();
+  bool other_exact = false;
+  if (decodeInto(*other_record, data, size, other, other_exact) && (other_exact || !exact)) {
+    recycle(std::move(record));
+    order = other;
+    return queue(std::move(other_record));
+  }
+  recycle(std::move(other_record));
+  if (decodeInto(*record, data, size, order, exact))
+    return queue(std::move(record));
+  recycle(std::move(record));
+  log::error("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
+             " bytes that does not decode in either byte order");
+  return OpenRTM::PORT_ERROR;
+}
+
+OpenRTM::PortStatus RecordBuffer::queue(std::unique_ptr<InPortRecord> record)
+{
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_ring.full() && m_policy.full != FullPolicy::Overwrite) {
+    if (m_policy.full == FullPolicy::Block)
+      m_room.wait_for(lock, m_blockWait, [&] { return !m_ring.full(); });
+    if (m_ring.full()) {
+      if (m_spares.size() < m_ring.length())
+        m_spares.push_back(std::move(record));
+      return m_policy.full == FullPolicy::Block ? OpenRTM::BUFFER_TIMEOUT : OpenRTM::BUFFER_FULL;
+    }
+  }
+  std::optional<std::unique_ptr<InPortRecord>> overwritten = m_ring.push(std::move(record));
+  if (overwritten && *overwritten)
+    m_spares.push_back(std::move(*overwritten));
+  m_waiting.store(m_ring.size(), std::memory_order_release);
+  m_arrival.notify_all();
+  std::function<void()> on_received = m_onReceived;
+  lock.unlock();
+  if (on_received)
+    on_received();
   return OpenRTM::PORT_OK;
+}
+
+void RecordBuffer::setPolicy(const BufferPolicy& policy, std::chrono::milliseconds block_bound)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_policy = policy;
+  auto wait = std::chrono::milliseconds(static_cast<long long>(policy.writeTimeout * 1000.0));
+  m_blockWait = std::min(wait, block_bound);
+  for (auto& dropped : m_ring.resize(policy.length))
+    if (dropped && m_spares.size() < policy.length)
+      m_spares.push_back(std::move(dropped));
+  m_waiting.store(m_ring.size(), std::memory_order_release);
+  m_room.notify_all();
 }
 
 void RecordBuffer::setOnReceived(std::function<void()> callback)
@@ -68,8 +133,13 @@ std::size_t RecordBuffer::waiting() const
 
 std::unique_ptr<InPortRecord> RecordBuffer::takeOldest()
 {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_ring.empty() && m_policy.empty == EmptyPolicy::Block)
+    m_arrival.wait_for(lock, std::chrono::duration<double>(m_policy.readTimeout),
+                       [&] { return !m_ring.empty(); });
   std::optional<std::unique_ptr<InPortRecord>> oldest = m_ring.pop();
+  if (oldest)
+    m_room.notify_all();
   m_waiting.store(m_ring.size(), std::memory_order_release);
   return oldest ? std::move(*oldest) : nullptr;
 }

@@ -8,10 +8,13 @@
 
 #include "DataPort.hh"
 
+#include "ConnectionPolicy.h"
 #include "ConnectorPolicy.h"
 #include "RingBuffer.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -33,6 +36,15 @@ public:
   // are passed over.
   OpenRTM::PortStatus receive(CdrSource& in);
   OpenRTM::PortStatus receive(const unsigned char* data, std::size_t size, ByteOrder order);
+  // For a connection's first record: decodes it in `order` or, when only the
+  // other order reads the whole record, in that one, and says which in `order`.
+  OpenRTM::PortStatus receiveInEitherOrder(const unsigned char* data, std::size_t size, ByteOrder& order);
+
+  // Applies a connection's buffer policy: its length (the newest records
+  // stay), what a record arriving at a full buffer does, and how long a
+  // read waits on an empty one. `block_bound` caps a blocked put's wait,
+  // so a writer waiting on it does not take this reader for stalled.
+  void setPolicy(const BufferPolicy& policy, std::chrono::milliseconds block_bound);
 
   bool isNew() const;
   std::size_t waiting() const;
@@ -41,19 +53,29 @@ public:
   // buffer's lock; empty for none.
   void setOnReceived(std::function<void()> callback);
 
-  // The oldest waiting record, or null when none is waiting.
+  // The oldest waiting record, or null when none is waiting (after waiting
+  // the read timeout, under the block empty policy).
   std::unique_ptr<InPortRecord> takeOldest();
   // Returns a record object to the pool so its storage serves a later record.
   void recycle(std::unique_ptr<InPortRecord> record);
 
 private:
   std::unique_ptr<InPortRecord> spareRecord();
+  // Decodes without a line on failure; true when the record decoded, with
+  // `exact` when it used every byte.
+  bool decodeInto(InPortRecord& record, const unsigned char* data, std::size_t size, ByteOrder order,
+                  bool& exact);
+  OpenRTM::PortStatus queue(std::unique_ptr<InPortRecord> record);
 
   const std::string m_portName;
   const RecordFactory m_factory;
   mutable std::mutex m_mutex;
   RingBuffer<std::unique_ptr<InPortRecord>> m_ring;
   std::vector<std::unique_ptr<InPortRecord>> m_spares;
+  BufferPolicy m_policy;
+  std::chrono::milliseconds m_blockWait{0};
+  std::condition_variable m_room;     // puts blocked on a full ring
+  std::condition_variable m_arrival;  // reads blocked on an empty ring
   std::function<void()> m_onReceived;
   // The ring's size, readable without the lock: components poll isNew every
   // cycle while writers' calls fill the ring.

@@ -4,6 +4,7 @@
 #ifndef RTM_DATAPORT_RINGBUFFER_H
 #define RTM_DATAPORT_RINGBUFFER_H
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -32,6 +33,21 @@ public:
     m_slots[(m_first + m_count) % m_slots.size()] = std::move(item);
     ++m_count;
     return overwritten;
+  }
+
+  // Changes the number of slots; when fewer than the items held, the oldest
+  // ones are dropped and returned.
+  std::vector<Item> resize(std::size_t length)
+  {
+    std::vector<Item> dropped;
+    while (m_count > std::max<std::size_t>(length, 1))
+      dropped.push_back(std::move(*pop()));
+    std::vector<Item> slots(std::max<std::size_t>(length, 1));
+    for (std::size_t i = 0; i < m_count; ++i)
+      slots[i] = std::move(m_slots[(m_first + i) % m_slots.size()]);
+    m_slots.swap(slots);
+    m_first = 0;
+    return dropped;
   }
 
   // Removes and returns the oldest item, or nothing when the ring is empty.

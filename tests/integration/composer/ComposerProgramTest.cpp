@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -278,7 +279,9 @@ TEST_F(ComposerProgram, StreamGivesOneCompositePerRecordIdenticalToTheReference)
     activate();
     call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
     call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
-    auto dump = startDump(out.path(), 3, 2);
+    // The dump waits for a third composite that never comes; its time covers
+    // both injections, each lingering after its record, on a loaded machine.
+    auto dump = startDump(out.path(), 3, 6);
     inject(first);
     inject(second);
     ASSERT_TRUE(dump->waitExit(20s)) << dump->describe();
@@ -309,7 +312,8 @@ TEST_F(ComposerProgram, SnapshotRequestGivesOneCompositeAndOneFile)
     activate();
     call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
     call("SkyplanCaptureMode", "SetSkyplanCaptureMode", 0);
-    auto dump = startDump(out.path(), 2, 2);
+    // Its time covers the steps below on a loaded machine; only one composite comes.
+    auto dump = startDump(out.path(), 2, 6);
 
     // A request in a cycle without new input is consumed with nothing made.
     call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
@@ -468,4 +472,61 @@ TEST_F(ComposerAtASlowTick, ComposesEachRecordOnArrivalAndPassesItsStampOn)
         previous = stamp;
     }
     EXPECT_EQ(rows, 5);
+}
+
+// Eight clients at once set every control value and change the placement
+// while records stream in and composites stream out. Under the thread
+// sanitizer build any unsynchronised access between the ORB's threads and
+// the execution context ends the program, which the exit status shows.
+TEST_F(ComposerProgram, EightClientsChangeControlsAndConfigurationWhileRecordsStream)
+{
+    const TempDir frames("frames");
+    const FrameSet set(frames, "busy", 11);
+    const TempDir out("busy");
+
+    activate();
+    call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
+    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+    auto dump = startDump(out.path(), 100000, 30);
+    std::vector<std::string> args = {"--ns", s_ns->address(), "inject",
+                                     component + ":MultiCaptureDataIn", "--images"};
+    args.insert(args.end(), set.files.begin(), set.files.end());
+    args.insert(args.end(), {"--count", "120", "--rate", "30"});
+    ProcessOptions options;
+    options.logName = "busy-inject";
+    Process injector(binPath("rtctl"), args, options);
+
+    std::atomic<bool> streaming{true};
+    std::vector<std::thread> clients;
+    for (int client = 0; client < 8; ++client) {
+        clients.emplace_back([&, client] {
+            for (int round = 0; streaming; ++round) {
+                const std::string value = std::to_string((client + round) % 2);
+                switch ((client + round) % 5) {
+                case 0: call("SkyplanProgress", "SetSkyplanProgressSts", (client + round) % 3); break;
+                case 1: call("SkyplanComposeMode", "SetSkyplanComposeMode", 1); break;
+                case 2: call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1); break;
+                case 3:
+                    rtctl({"call", component + ":SkyplanSystemContServ", "SkyplanReset",
+                           "ReqSkyplanReset", value});
+                    break;
+                default:
+                    rtctl({"conf", component, "set", "Coord_X_A",
+                           std::to_string(150 + (client + round) % 20)});
+                    rtctl({"conf", component, "get", "Coord_X_A"});
+                }
+            }
+        });
+    }
+    EXPECT_TRUE(injector.waitExit(60s)) << injector.describe();
+    streaming = false;
+    for (auto& thread : clients)
+        thread.join();
+    EXPECT_EQ(injector.exitCode(), 0) << injector.describe();
+
+    EXPECT_TRUE(m_composer->running()) << m_composer->describe();
+    EXPECT_EQ(state(), "ACTIVE") << m_composer->describe();
+    dump->signal(SIGTERM);
+    dump->waitExit(20s);
+    EXPECT_FALSE(filesIn(out.path()).empty()) << dump->describe();
 }

@@ -87,7 +87,8 @@ protected:
 
   // Starts a relay component; its instance name is DataportRelay0 in a
   // naming context of its own process id.
-  Process& startRelay(const std::string& mode, const std::string& name)
+  Process& startRelay(const std::string& mode, const std::string& name,
+                      const std::vector<std::string>& extra = {})
   {
     ProcessOptions options;
     options.workDir = m_work->path();
@@ -98,6 +99,7 @@ protected:
         "-o", "naming.formats:" + name + ".host_cxt/%n.rtc",
         "-o", "exec_cxt.periodic.rate:200",
         "-o", "conf.default.mode:" + mode};
+    args.insert(args.end(), extra.begin(), extra.end());
     m_relays.push_back(std::make_unique<Process>(binPath("dataport_relay"), args, options));
     Process& relay = *m_relays.back();
     EXPECT_TRUE(relay.waitForOutput("DataportRelay0 bound as")) << relay.describe();
@@ -226,9 +228,9 @@ TEST_F(DataPortPrograms, DumpSkipsEmptySlots)
             filesIn(dir));
 }
 
-TEST_F(DataPortPrograms, ReadersThatDieOrHangAreDroppedWhileTheOthersKeepReceiving)
+TEST_F(DataPortPrograms, ReadersThatDieOrHangAreDroppedAfterTheGiveUpTimeWhileTheOthersKeepReceiving)
 {
-  Process& source = startRelay("source", "source");
+  Process& source = startRelay("source", "source", {"-o", "dataport.give_up_time:2"});
   const std::string port = "source.host_cxt/DataportRelay0.rtc:imageOut";
   rtctl({"activate", "source.host_cxt/DataportRelay0.rtc"});
 
@@ -251,8 +253,10 @@ TEST_F(DataPortPrograms, ReadersThatDieOrHangAreDroppedWhileTheOthersKeepReceivi
   EXPECT_EQ(0, kept->exitCode()) << kept->describe();
   EXPECT_EQ(40u, filesIn(kept_dir).size());
 
-  // Each lost reader is reported once; the writer goes on and still answers.
+  // Each lost reader is reported stalled once, then dropped once after the
+  // give-up time; the writer goes on and still answers.
   EXPECT_TRUE(source.waitForCount("dropped", 2, 30s)) << source.describe();
+  EXPECT_EQ(2, source.count("stalled")) << source.describe();
   EXPECT_EQ(2, source.count("dropped")) << source.describe();
   EXPECT_TRUE(source.running());
   CommandResult state = rtctl({"state", "source.host_cxt/DataportRelay0.rtc"});
