@@ -20,6 +20,8 @@ install(FILES conf/rtc.conf conf/Octograb.conf conf/SkyplanComposer.conf conf/Sk
 file(GLOB skyplan_rig_files ${CMAKE_CURRENT_SOURCE_DIR}/conf/rig-*.txt)
 install(FILES ${skyplan_rig_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
 install(DIRECTORY conf/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
+# An example of /etc/default/skyplan, the services' options.
+install(FILES packaging/default/skyplan DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan RENAME default-skyplan)
 
 # The runtime: the middleware's API headers, the generated headers of the
 # standard interfaces (included by plain name), the IDL for one's own

@@ -6,6 +6,7 @@
 // values come out trimmed and keys non-empty; every derived setting (ORB
 // arguments, naming paths, preconnections, bound parameters of each type)
 // must come out without a crash, whatever the text.
+#include "ConfigKeys.h"
 #include "ManagerConfig.h"
 
 #include <coil/Properties.h>
@@ -127,6 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   coil::Properties file;
   require(file.load(in), "a file in memory always reads");
   checkEntries(file);
+  std::vector<RTC::KeyOrigin> origins;
+  for (const auto& key : file.propertyNames())
+    origins.push_back({key, file.getProperty(key), "fuzz"});
+  require(RTC::checkKeys(origins).size() <= origins.size(), "at most one line per key");
   deriveManagerSettings(file);
   bindParameters(file);
   parseAsCommandLine(text);

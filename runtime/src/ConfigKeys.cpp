@@ -88,6 +88,11 @@ const std::vector<KnownKey>& knownKeys()
         {"config.version", U::Read, V::Text},
         {"openrtm.version", U::Read, V::Text},
 
+        // Defaults of the process's data-port connections
+        {"dataport.stall_timeout", U::Read, V::Text},
+        {"dataport.give_up_time", U::Read, V::Text},
+        {"dataport.allow_dup_connection", U::Read, V::YesNo},
+
         // A component's configuration parameters (conf.default.NAME, sets).
         {"conf.**", U::Read, V::Text},
 

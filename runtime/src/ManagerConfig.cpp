@@ -250,7 +250,10 @@ std::string endpointsWithPort(const std::string& endpoints, const std::string& p
         std::size_t colon = host.rfind(':');
         if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket))
             host = host.substr(0, colon);
-        result += (result.empty() ? "" : ",") + host + ":" + port;
+        const std::string endpoint_with_port = host + ":" + port;
+        // Two endpoints that differ only in their port become one.
+        if (("," + result + ",").find("," + endpoint_with_port + ",") == std::string::npos)
+            result += (result.empty() ? "" : ",") + endpoint_with_port;
     }
     return result.empty() ? ":" + port : result;
 }

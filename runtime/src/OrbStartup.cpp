@@ -1,5 +1,7 @@
 #include "OrbStartup.h"
 
+#include "ManagerConfig.h"
+
 #include "Log.h"
 #include "LoggedValue.h"
 
@@ -77,9 +79,11 @@ struct OrbSetting {
 std::vector<OrbSetting> orbSettings(const coil::Properties& config, const std::vector<std::string>& orb_options)
 {
     std::vector<OrbSetting> settings;
-    const std::string endpoints = coil::trim(config.getProperty("corba.endpoints"));
+    // The older singular key counts when the plural is not set.
+    const std::string endpoints = effectiveEndpoints(config);
     if (!endpoints.empty()) {
-        OrbSetting setting{"corba.endpoints", endpoints, {}};
+        const bool plural = !coil::trim(config.getProperty("corba.endpoints")).empty();
+        OrbSetting setting{plural ? "corba.endpoints" : "corba.endpoint", endpoints, {}};
         std::string list = endpoints;
         for (char& c : list)
             if (c == ',' || c == ';')

@@ -1,5 +1,6 @@
 #include "ManagerConfig.h"
 
+#include "FreshWorkingDirectory.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -59,23 +60,7 @@ TEST(ManagerConfig, DefaultsOfTheMiddleware)
     EXPECT_TRUE(RTC::isYes(config.getProperty("naming.enable")));
 }
 
-// Runs in a fresh directory so ./rtc.conf is under the test's control.
-class ManagerConfigFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_previous = std::filesystem::current_path();
-        m_dir.reset(new skyplan::test::TempDir("manager-config"));
-        std::filesystem::current_path(m_dir->path());
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_previous);
-        m_dir.reset();
-    }
-    std::filesystem::path m_previous;
-    std::unique_ptr<skyplan::test::TempDir> m_dir;
-};
+using ManagerConfigFiles = FreshWorkingDirectory;
 
 TEST_F(ManagerConfigFiles, OverridesBeatTheFileWhichBeatsTheDefaults)
 {

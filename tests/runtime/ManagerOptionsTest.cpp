@@ -2,6 +2,7 @@
 // endpoint keys and files named relative to rtc.conf.
 #include "ManagerConfig.h"
 
+#include "FreshWorkingDirectory.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -69,31 +70,13 @@ TEST(ManagerOptions, HelpListsTheOptionsAndTheMainKeys)
         EXPECT_NE(text.find(item), std::string::npos) << item;
 }
 
-// A fresh folder as working directory, so ./rtc.conf is the test's own.
-class ConfigSearch : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_previous = std::filesystem::current_path();
-        dir.reset(new skyplan::test::TempDir("config-search"));
-        std::filesystem::current_path(dir->path());
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_previous);
-        dir.reset();
-    }
-    std::unique_ptr<skyplan::test::TempDir> dir;
-
-private:
-    std::filesystem::path m_previous;
-};
+using ConfigSearch = FreshWorkingDirectory;
 
 TEST_F(ConfigSearch, FirstExistingFileInTheMiddlewaresOrder)
 {
     // Each place names itself in manager.name; the first one present wins.
     const std::vector<std::string> places = {"given.conf", "env.conf", "rtc.conf", "sys1.conf", "sys2.conf"};
-    const std::vector<std::string> system = {dir->file("sys1.conf"), dir->file("sys2.conf")};
+    const std::vector<std::string> system = {m_dir->file("sys1.conf"), m_dir->file("sys2.conf")};
     struct Case {
         std::vector<std::string> present;
         bool with_f, with_env;
@@ -112,9 +95,9 @@ TEST_F(ConfigSearch, FirstExistingFileInTheMiddlewaresOrder)
     };
     for (const auto& c : cases) {
         for (const auto& place : places)
-            std::filesystem::remove(dir->file(place));
+            std::filesystem::remove(m_dir->file(place));
         for (const auto& place : c.present)
-            dir->write(place, "manager.name: " + place + "\n");
+            m_dir->write(place, "manager.name: " + place + "\n");
         std::vector<const char*> args;
         if (c.with_f) {
             args.push_back("-f");
@@ -132,17 +115,17 @@ TEST_F(ConfigSearch, FirstExistingFileInTheMiddlewaresOrder)
 
 TEST_F(ConfigSearch, ComponentFileFoundInWorkingDirectoryThenBesideRtcConf)
 {
-    std::filesystem::create_directories(dir->file("etc/conf"));
-    const std::string rtc_conf = dir->write("etc/rtc.conf", "");
-    dir->write("etc/conf/comp.conf", "");
-    dir->write("etc/only-beside.conf", "");
-    dir->write("both.conf", "");
-    dir->write("etc/both.conf", "");
+    std::filesystem::create_directories(m_dir->file("etc/conf"));
+    const std::string rtc_conf = m_dir->write("etc/rtc.conf", "");
+    m_dir->write("etc/conf/comp.conf", "");
+    m_dir->write("etc/only-beside.conf", "");
+    m_dir->write("both.conf", "");
+    m_dir->write("etc/both.conf", "");
     struct Case {
         std::string path, config_file, expected;
     } cases[] = {
-        {"conf/comp.conf", rtc_conf, dir->file("etc/conf/comp.conf")},
-        {"only-beside.conf", rtc_conf, dir->file("etc/only-beside.conf")},
+        {"conf/comp.conf", rtc_conf, m_dir->file("etc/conf/comp.conf")},
+        {"only-beside.conf", rtc_conf, m_dir->file("etc/only-beside.conf")},
         {"both.conf", rtc_conf, "both.conf"},  // the working directory first
         {"nowhere.conf", rtc_conf, "nowhere.conf"},
         {"conf/comp.conf", "", "conf/comp.conf"},
@@ -177,6 +160,7 @@ TEST(ManagerEndpoints, PluralWinsOverSingularAndPortReplacesThePort)
         {"127.0.0.1:4000, 10.0.0.5:", "127.0.0.1:2810,10.0.0.5:2810"},
         {"giop:tcp:127.0.0.1:4000;giop:unix:", "127.0.0.1:2810"},
         {"[::1]:4000", "[::1]:2810"},
+        {"127.0.0.1:4000,127.0.0.1:4001", "127.0.0.1:2810"},
     };
     for (const auto& p : ports)
         EXPECT_EQ(RTC::endpointsWithPort(p[0], "2810"), p[1]) << p[0];
@@ -184,7 +168,7 @@ TEST(ManagerEndpoints, PluralWinsOverSingularAndPortReplacesThePort)
 
 TEST_F(ConfigSearch, PortOptionKeepsTheConfiguredHostAndReachesTheOrb)
 {
-    dir->write("rtc.conf", "corba.endpoint: 127.0.0.1:\n");
+    m_dir->write("rtc.conf", "corba.endpoint: 127.0.0.1:\n");
     std::vector<std::string> problems;
     coil::Properties config = RTC::loadManagerConfig(parse({"-p", "2810"}), problems, nullptr, {}, nullptr);
     EXPECT_TRUE(problems.empty()) << joined(problems);

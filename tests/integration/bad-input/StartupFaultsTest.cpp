@@ -33,6 +33,7 @@ TEST(StartupFaults, OrbSettingsTheOrbRefusesEndTheProgramWithOneLineAndStatusOne
 {
   const OrbCase cases[] = {
       {{"-o", "corba.endpoints:not-a-host:abc"}, "corba.endpoints \"not-a-host:abc\""},
+      {{"-o", "corba.endpoint:not-a-host:abc"}, "corba.endpoint \"not-a-host:abc\""},
       {{"-o", "corba.args:-ORBbogus"}, "corba.args \"-ORBbogus\""},
       {{"-o", "corba.args:-ORBtraceLevel"}, "corba.args \"-ORBtraceLevel\""},
       {{"-ORBbogus", "1"}, "argument -ORBbogus \"1\""},

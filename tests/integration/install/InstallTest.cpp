@@ -27,7 +27,7 @@ TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFold
     for (const char* file : {"bin/OctograbComp", "bin/SkyplanComposerComp", "bin/SkyplanImageViewerComp", "bin/rtctl",
                              "share/skyplan/rtc.conf", "share/skyplan/SkyplanComposer.conf",
                              "share/skyplan/Octograb.conf", "share/skyplan/SkyplanImageViewer.conf",
-                             "share/skyplan/demo/rig-scene.txt", "include/skyplan/rtm/Manager.h",
+                             "share/skyplan/demo/rig-scene.txt", "share/skyplan/default-skyplan", "include/skyplan/rtm/Manager.h",
                              "lib/cmake/SkyplanRuntime/SkyplanRuntimeConfig.cmake",
                              "lib/systemd/system/skyplan-capture.service",
                              "lib/systemd/system/skyplan-composer.service",
