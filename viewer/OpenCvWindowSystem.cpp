@@ -1,5 +1,8 @@
 #include "OpenCvWindowSystem.h"
 
+#include <chrono>
+#include <thread>
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
@@ -49,7 +52,13 @@ void OpenCvWindowSystem::imshow(const std::string& title, const cv::Mat& image) 
 }
 
 void OpenCvWindowSystem::waitKey(int milliseconds) {
-  cv::waitKey(milliseconds);
+  // HighGUI's own wait polls the window system every millisecond, which
+  // costs an idle viewer a few percent of a core; the pending events are
+  // handled once instead, and the rest of the time is slept. The key code is
+  // ignored either way.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  cv::pollKey();
+  std::this_thread::sleep_until(until);
 }
 
 void OpenCvWindowSystem::destroyAllWindows() {

@@ -3,6 +3,7 @@
 // faults with their console lines, and recovery by reset.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <opencv2/imgcodecs.hpp>
@@ -75,6 +76,47 @@ TEST_F(OctograbProgram, StreamedRecordsCarryEachFrameInItsSerialsSlot)
           << "record " << record << ": camera " << k << " in slot " << kSlotLetters[order[k]];
   }
   EXPECT_EQ(capture.process().count("[ERROR MESSEGE]"), 0) << capture.process().describe();
+}
+
+// A recording replays at its own pace, and sequences without one at
+// camera.source.fps: records never come as fast as the cycle could go.
+TEST_F(OctograbProgram, SequencesReplayAtTheirStampsOrAtTheConfiguredRate)
+{
+  struct Case
+  {
+    const char* name;
+    const char* stamps;  // stamps.csv beside the frames; null: none
+    std::vector<std::string> options;
+    double interval;     // seconds between records
+  };
+  const Case cases[] = {
+      {"stamps.csv", "record,stamp,arrival\n0,1000.0,0\n1,1000.5,0\n2,1001.0,0\n", {}, 0.5},
+      {"camera.source.fps", nullptr, {"camera.source.fps:4"}, 0.25},
+  };
+  for (const Case& c : cases) {
+    TempDir recording("recording");
+    for (int i = 0; i < CameraSequences::kFrames; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "/%03d.png", i);
+      ASSERT_TRUE(cv::imwrite(recording.path() + name, CameraSequences::get().frame(0, i)));
+    }
+    if (c.stamps)
+      recording.write("stamps.csv", c.stamps);
+    Octograb capture(ns, "camera \"" + std::string(kDefaultSerials[0]) + "\" " + recording.path() + "/%03d.png\n",
+                     "octograb", c.options);
+    ASSERT_EQ(capture.rtctl({"activate", capture.component()}).exitCode, 0) << c.name;
+    ASSERT_TRUE(capture.waitForState("ACTIVE")) << c.name;
+    ASSERT_EQ(capture.call("NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger", "1").exitCode, 0);
+    // The first record comes within one interval of connecting, each later one an interval after it.
+    const auto start = std::chrono::steady_clock::now();
+    const CommandResult dump = capture.rtctl(
+        {"dump", capture.port("MultiCaptureDataOut"), "--out", capture.workDir() + "/dump", "--count", "5",
+         "--timeout", "30"});
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(dump.exitCode, 0) << c.name << ": " << dump.describe();
+    EXPECT_GE(elapsed, 3.5 * c.interval) << c.name;
+    EXPECT_EQ(capture.process().count("[ERROR MESSEGE]"), 0) << c.name << ": " << capture.process().describe();
+  }
 }
 
 TEST_F(OctograbProgram, SnapshotGivesOneRecordAndOneFilePerServedSlot)
