@@ -9,10 +9,11 @@
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 
+#include "BenchProcesses.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <csignal>
@@ -31,21 +32,15 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using bench::nowNs;
+using bench::rootPoa;
 
 const CORBA::ULong kEndMarker = 0xffffffffu;
 // Records sent before the measurement on either transport, so neither is
 // timed while its connection and buffers are still being set up.
 const int kWarmUpRecords = 10;
-
-std::uint64_t nowNs()
-{
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void stamp(RTC::Time& tm, std::uint64_t ns)
 {
@@ -69,25 +64,6 @@ std::string latencySummary(std::vector<double> latencies_us)
   std::ostringstream out;
   out << median << " " << p99;
   return out.str();
-}
-
-CORBA::ORB_ptr initOrb()
-{
-  const char* options[] = {"dataport_bench", "-ORBendPoint", "giop:tcp:127.0.0.1:",
-                           "-ORBgiopMaxMsgSize", "67108864"};
-  int argc = 5;
-  CORBA::ORB_ptr orb = CORBA::ORB_init(argc, const_cast<char**>(options));
-  CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
-  PortableServer::POA_var poa = PortableServer::POA::_narrow(root);
-  PortableServer::POAManager_var manager = poa->the_POAManager();
-  manager->activate();
-  return orb;
-}
-
-PortableServer::POA_ptr rootPoa(CORBA::ORB_ptr orb)
-{
-  CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
-  return PortableServer::POA::_narrow(root);
 }
 
 RTC::CameraImage image(unsigned short width, unsigned short height, unsigned char seed)
@@ -132,7 +108,7 @@ std::vector<unsigned char> cdrBytes(const T& record)
 template <class T>
 int runPortReader()
 {
-  CORBA::ORB_var orb = initOrb();
+  CORBA::ORB_var orb = bench::initOrb("dataport_bench");
   PortableServer::POA_var poa = rootPoa(orb);
   T value;
   RTC::InPort<T> port("in", value);
@@ -233,56 +209,11 @@ int runTcpReader()
 
 // ---- the measuring process ---------------------------------------------------
 
-struct Reader
+// A reader process: this program again, in the role given.
+struct Reader : bench::SelfProcess
 {
-  pid_t pid = -1;
-  FILE* output = nullptr;
-
-  explicit Reader(const char* role)
-  {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0)
-      return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    char self[] = "/proc/self/exe";
-    std::string role_text(role);
-    char reader_flag[] = "--reader";
-    char* argv[] = {self, reader_flag, &role_text[0], nullptr};
-    if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) != 0)
-      pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[1]);
-    output = ::fdopen(pipe_fds[0], "r");
-  }
-
-  std::string line()
-  {
-    char buffer[4096];
-    if (!output || !std::fgets(buffer, sizeof(buffer), output))
-      return std::string();
-    std::string text(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-      text.pop_back();
-    return text;
-  }
-
-  // Waits for the reader process to end.
-  void finish()
-  {
-    if (output)
-      std::fclose(output);
-    output = nullptr;
-    if (pid > 0) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-    }
-    pid = -1;
-  }
-
-  ~Reader() { finish(); }
+  explicit Reader(const char* role) : bench::SelfProcess({"--reader", role}) {}
+  void finish() { wait(); }
 };
 
 struct Figures
@@ -380,7 +311,7 @@ Figures measurePorts(CORBA::ORB_ptr orb, const char* role, std::size_t record_si
   }
   else {
     std::cerr << "dataport_bench: ports do not connect" << std::endl;
-    ::kill(reader.pid, SIGTERM);  // it would wait for records forever
+    reader.signal(SIGTERM);  // it would wait for records forever
   }
   reader.finish();
   outport->deactivatePort();
@@ -499,7 +430,7 @@ int main(int argc, char** argv)
     }
   }
 
-  CORBA::ORB_var orb = initOrb();
+  CORBA::ORB_var orb = bench::initOrb("dataport_bench");
   compare<RTC::MultiCameraImages>(orb, "MultiCameraImages 8 x 320 x 240 x 3", "multi", records, rounds);
   compare<RTC::CameraImage>(orb, "CameraImage 471 x 495 x 3", "image", records, rounds);
   orb->destroy();

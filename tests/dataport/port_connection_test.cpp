@@ -383,3 +383,40 @@ TEST(DataPortConnection, RecordsThatDoNotDecodeAreRefusedWithAStatus)
   ASSERT_TRUE(in.port.read());
   EXPECT_TRUE(sameImage(out.value, in.value));
 }
+
+TEST(DataPortConnection, TheSamePortsConnectOnceUnlessADuplicateIsAllowed)
+{
+  Out<RTC::TimedLong> out("out");
+  In<RTC::TimedLong> in("in");
+  connect(profileFor({&out.port, &in.port}));
+  // Either order and other properties make no difference; the port refuses.
+  connect(profileFor({&in.port, &out.port}), RTC::BAD_PARAMETER);
+  connect(profileFor({&out.port, &in.port}, {{"dataport.subscription_type", "new"}}), RTC::BAD_PARAMETER);
+  EXPECT_EQ(1u, connectorCount(out.port));
+  connect(profileFor({&out.port, &in.port}, {{"dataport.allow_dup_connection", "YES"}}));
+  EXPECT_EQ(2u, connectorCount(out.port));
+  EXPECT_EQ(2u, connectorCount(in.port));
+
+  Out<RTC::TimedLong> open("open");
+  open.port.addProperty("dataport.allow_dup_connection", "YES");
+  connect(profileFor({&open.port, &in.port}));
+  connect(profileFor({&open.port, &in.port}));
+  EXPECT_EQ(2u, connectorCount(open.port));
+}
+
+TEST(DataPortConnection, NewAndPeriodicDeliverFromTheConnectionsThreadAndABlockedReadWaits)
+{
+  for (const char* subscription : {"new", "periodic"}) {
+    Out<RTC::TimedLong> out("out");
+    In<RTC::TimedLong> in("in");
+    connect(profileFor({&out.port, &in.port}, {{"dataport.subscription_type", subscription},
+                                               {"dataport.publisher.push_rate", "50"},
+                                               {"dataport.inport.buffer.read.empty_policy", "block"},
+                                               {"dataport.inport.buffer.read.timeout", "5"}}));
+    out.value.data = 42;
+    EXPECT_TRUE(out.port.write());
+    // read() waits for the record the connection's thread sends.
+    ASSERT_TRUE(in.port.read()) << subscription;
+    EXPECT_EQ(42, in.value.data);
+  }
+}

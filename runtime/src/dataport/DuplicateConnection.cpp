@@ -58,6 +58,18 @@ std::string duplicateRefusal(const PortProfile& own, const ConnectorProfile& can
   std::string existing = duplicateConnection(own.connector_profiles, candidate);
   if (existing.empty())
     return std::string();
+  // Either port may allow it: ask the others, now that it matters.
+  for (CORBA::ULong i = 0; i < candidate.ports.length(); ++i) {
+    try {
+      if (candidate.ports[i]->_is_equivalent(own.port_ref))
+        continue;
+      PortProfile_var other = candidate.ports[i]->get_port_profile();
+      if (isYes(stringProperty(other->properties, "dataport.allow_dup_connection")))
+        return std::string();
+    }
+    catch (const CORBA::Exception&) {
+    }
+  }
   return "the two ports are already connected (connection " + existing +
          "); dataport.allow_dup_connection YES allows a second connection";
 }

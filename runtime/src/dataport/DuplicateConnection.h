@@ -15,8 +15,8 @@ namespace dataport {
 std::string duplicateConnection(const ConnectorProfileList& existing, const ConnectorProfile& candidate);
 
 // Empty when the connection may be made; otherwise the port's refusal line.
-// The port's own `dataport.allow_dup_connection` and the connection's
-// property (or the process setting) each allow a duplicate.
+// The connection's `dataport.allow_dup_connection` (or the process
+// setting) allows a duplicate, and so does that property of either port.
 std::string duplicateRefusal(const PortProfile& own, const ConnectorProfile& candidate,
                              bool allowed_by_connection);
 
