@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 namespace RTC {
@@ -251,7 +252,12 @@ std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys)
 {
     std::vector<std::string> lines;
     std::set<std::string> reported;
-    for (const auto& entry : keys) {
+    // Only the value that wins (the last one set) is checked.
+    std::map<std::string, std::size_t> last;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        last[keys[i].key] = i;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const KeyOrigin& entry = keys[i];
         if (reported.count(entry.key) != 0)
             continue;
         const KnownKey* known = findKnownKey(entry.key);
@@ -261,7 +267,7 @@ std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys)
                    nearestKnownKey(entry.key) + ")";
         else if (known->use == KeyUse::NotSupported)
             line = entry.where + ": " + entry.key + " is not supported by this runtime; ignored";
-        else if (!valueFits(known->value, entry.value))
+        else if (last[entry.key] == i && !valueFits(known->value, entry.value))
             line = entry.where + ": " + entry.key + " \"" + entry.value + "\" is not " + describe(known->value) +
                    "; using the default";
         if (line.empty())

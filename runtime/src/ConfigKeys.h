@@ -56,8 +56,9 @@ struct KeyOrigin {
     std::string where;
 };
 
-// One line for each key that is unknown, not supported or has a value that
-// does not fit its kind; each key at most once, in the order given.
+// One line for each key that is unknown, not supported or whose value in
+// force (its last one) does not fit its kind; each key at most once, in the
+// order given.
 std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys);
 
 } // namespace RTC

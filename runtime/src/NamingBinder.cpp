@@ -133,6 +133,11 @@ void NamingBinder::refresh(bool rebind)
     for (const auto& location : m_locations) {
         bool was_unreachable = m_unreachable.count(location) != 0;
         try {
+            // Asked every time, so that a service that goes away is noticed
+            // even when nothing is to be repaired there.
+            CosNaming::NamingContext_var root = rootContext(m_orb, location);
+            if (CORBA::is_nil(root) || root->_non_existent())
+                continue;
             for (const auto& registration : m_registrations) {
                 if ((!rebind && !was_unreachable) || holds(location, registration))
                     continue;

@@ -73,6 +73,19 @@ TEST(ConfigKeys, ReportedOnceAcrossFileAndCommandLine)
     EXPECT_EQ(problems[1], "-o: manager.is_master is not supported by this runtime; ignored");
 }
 
+TEST(ConfigKeys, OnlyTheValueInForceIsChecked)
+{
+    skyplan::test::TempDir dir("config-keys-in-force");
+    const std::string file = dir.write("rtc.conf", "naming.enable: maybe\nlogger.enable: NO\n");
+    const char* args[] = {"prog", "-f", file.c_str(), "-o", "naming.enable:NO", "-o", "logger.enable:loud"};
+    std::vector<std::string> problems;
+    coil::Properties config = RTC::loadManagerConfig(RTC::parseCommandLine(7, args), problems, nullptr, {}, nullptr);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "-o: logger.enable \"loud\" is not YES or NO; using the default");
+    EXPECT_EQ(config.getProperty("naming.enable"), "NO");
+    EXPECT_EQ(config.getProperty("logger.enable"), "YES");
+}
+
 TEST(ConfigKeys, EmptyNamingFormatsIsReported)
 {
     const char* args[] = {"prog", "-o", "naming.formats:"};

@@ -166,7 +166,7 @@ TEST(NamingUpdate, NameLostWhileTheServiceStaysUpComesBackOnlyWithRebind)
     }
 }
 
-TEST(NamingUpdate, NamingServiceStartedLateGetsTheNamesWithoutRebind)
+TEST(NamingUpdate, NamingServiceStartedLateOrRestartedGetsTheNamesWithoutRebind)
 {
     NamingService ns;
     ns.stop();
@@ -177,6 +177,13 @@ TEST(NamingUpdate, NamingServiceStartedLateGetsTheNamesWithoutRebind)
     ns.restartEmpty();
     EXPECT_TRUE(reachableByName(ns, "RuntimeProbe0", 2500ms)) << probe->describe();
     EXPECT_EQ(probe->count("RuntimeProbe0 registered again as"), 1) << probe->describe();
+
+    // Down for a few checks, then back empty: the checks saw it gone.
+    ns.stop();
+    std::this_thread::sleep_for(1500ms);
+    ns.restartEmpty();
+    EXPECT_TRUE(reachableByName(ns, "RuntimeProbe0", 2500ms)) << probe->describe();
+    EXPECT_EQ(probe->count("RuntimeProbe0 registered again as"), 2) << probe->describe();
 }
 
 TEST(NamingUpdate, BadIntervalGivesOneLineAndDisabledChecksLeaveALostName)
