@@ -186,13 +186,7 @@ void sampleColumnsPortable(const SourceImage& src, const SampleMap& map, std::si
   for (int i = 0; i < count; ++i) samplePacked(src, map, rowStart + columns[i], row + std::size_t(columns[i]) * 3);
 }
 
-void sampleStridedPortable(const SourceImage& src, const SampleMap& map, std::size_t first, std::ptrdiff_t stride,
-                           int count, std::uint8_t* dst) {
-  for (int i = 0; i < count; ++i)
-    samplePacked(src, map, std::size_t(std::ptrdiff_t(first) + stride * i), dst + std::size_t(i) * 3);
-}
-
-const SamplingKernels kPortableKernels{sampleRowPortable, sampleColumnsPortable, sampleStridedPortable};
+const SamplingKernels kPortableKernels{sampleRowPortable, sampleColumnsPortable};
 
 const SamplingKernels* fastestKernels() {
   const SamplingKernels* avx2 = avx2SamplingKernels();
@@ -221,15 +215,6 @@ void sampleRow(const SourceImage& src, const SampleMap& map, std::size_t first, 
 void sampleColumns(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
                    const std::uint16_t* columns, int count, std::uint8_t* row) {
   activeKernels->sampleColumns(src, map, rowStart, columns, count, row);
-}
-
-void sampleStrided(const SourceImage& src, const SampleMap& map, std::size_t first, std::ptrdiff_t stride,
-                   int count, std::uint8_t* dst) {
-  if (stride == 1) {
-    activeKernels->sampleRow(src, map, first, count, dst);
-    return;
-  }
-  activeKernels->sampleStrided(src, map, first, stride, count, dst);
 }
 
 void warpRect(const SourceImage& src, const SampleMap& map, cv::Rect rect, std::uint8_t* dst,

@@ -181,19 +181,12 @@ void sampleRow(const SourceImage& src, const SampleMap& map, std::size_t first, 
 void sampleColumns(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
                    const std::uint16_t* columns, int count, std::uint8_t* row);
 
-// Samples the entries first + k * stride (k = 0 .. count - 1, stride may be
-// negative) into count consecutive pixels at dst: a column of the map, as a
-// quarter turn reads it.
-void sampleStrided(const SourceImage& src, const SampleMap& map, std::size_t first, std::ptrdiff_t stride,
-                   int count, std::uint8_t* dst);
-
 // The implementations behind sampleRow and sampleColumns. Every kernel gives
 // the same bytes; the fastest one the CPU runs is chosen at start.
 struct SamplingKernels {
   void (*sampleRow)(const SourceImage&, const SampleMap&, std::size_t, int, std::uint8_t*);
   void (*sampleColumns)(const SourceImage&, const SampleMap&, std::size_t, const std::uint16_t*, int,
                         std::uint8_t*);
-  void (*sampleStrided)(const SourceImage&, const SampleMap&, std::size_t, std::ptrdiff_t, int, std::uint8_t*);
 };
 
 enum class SamplingKernel { Portable, Avx2 };

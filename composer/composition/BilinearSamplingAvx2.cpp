@@ -125,32 +125,10 @@ SKYPLAN_AVX2 void sampleColumnsAvx2(const SourceImage& src, const SampleMap& map
   for (; i < count; ++i) samplePacked(src, map, rowStart + columns[i], row + std::size_t(columns[i]) * 3);
 }
 
-SKYPLAN_AVX2 void sampleStridedAvx2(const SourceImage& src, const SampleMap& map, std::size_t first,
-                                    std::ptrdiff_t stride, int count, std::uint8_t* dst) {
-  const std::uint32_t* at = map.packed.data() + first;
-  const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const std::uint32_t e[4] = {at[stride * i], at[stride * (i + 1)], at[stride * (i + 2)], at[stride * (i + 3)]};
-    std::uint8_t* d = dst + std::size_t(i) * 3;
-    if ((e[0] | e[1] | e[2] | e[3]) & kPackedSpecial) {
-      for (int k = 0; k < 4; ++k)
-        samplePacked(src, map, std::size_t(std::ptrdiff_t(first) + stride * (i + k)), d + 3 * k);
-      continue;
-    }
-    const __m128i packed = _mm_shuffle_epi8(sampleFour(src.pixels, e), squeeze);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), packed);
-    const std::uint32_t last = std::uint32_t(_mm_extract_epi32(packed, 2));
-    std::memcpy(d + 8, &last, 4);
-  }
-  for (; i < count; ++i)
-    samplePacked(src, map, std::size_t(std::ptrdiff_t(first) + stride * i), dst + std::size_t(i) * 3);
-}
-
 }  // namespace
 
 const SamplingKernels* avx2SamplingKernels() {
-  static const SamplingKernels kernels{sampleRowAvx2, sampleColumnsAvx2, sampleStridedAvx2};
+  static const SamplingKernels kernels{sampleRowAvx2, sampleColumnsAvx2};
   // May run from a static initialiser, before the CPU model is known otherwise.
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? &kernels : nullptr;

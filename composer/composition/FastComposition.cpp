@@ -91,14 +91,30 @@ struct FastComposition::State {
     cv::Matx33d ground;
     groundPlaneMatrix().copyTo(ground);
     buildPerspectiveMap(ground, {kFrameWidth, kFrameHeight}, &groundMap);
-    // A and the quarter turns of C and G only move whole ground-plane
-    // pixels: they are sampled straight from their frames through the ground
-    // map itself, read along a row or a column (see groundWalk), so the
-    // three share one map's cache lines.
+    // A and the quarter turns only move whole ground-plane pixels: they are
+    // sampled straight from their frames.
     for (int slot = 0; slot < kSlotCount; ++slot) {
-      if (kSlotLayouts[slot].turn == SlotTurn::Rotated) continue;  // see updateRotation
+      const cv::Size turned(kSlotLayouts[slot].width, kSlotLayouts[slot].height);
+      switch (kSlotLayouts[slot].turn) {
+        case SlotTurn::Unchanged:
+          direct[slot] = groundMap;
+          break;
+        case SlotTurn::QuarterClockwise:  // turned (r, c) = warped (239 - c, r)
+          buildPickedMap(groundMap, turned, [](std::size_t i) {
+            const int r = int(i) / kFrameHeight, c = int(i) % kFrameHeight;
+            return (kFrameHeight - 1 - c) * kFrameWidth + r;
+          }, &direct[slot]);
+          break;
+        case SlotTurn::QuarterCounterClockwise:  // turned (r, c) = warped (c, 319 - r)
+          buildPickedMap(groundMap, turned, [](std::size_t i) {
+            const int r = int(i) / kFrameHeight, c = int(i) % kFrameHeight;
+            return c * kFrameWidth + (kFrameWidth - 1 - r);
+          }, &direct[slot]);
+          break;
+        case SlotTurn::Rotated:  // depends on the angle, see updateRotation
+          continue;
+      }
       hasDirect[slot] = true;
-      readsGround[slot] = true;
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
       warped[slot].assign(kFrameStride * kFrameHeight, 0);
@@ -130,8 +146,6 @@ struct FastComposition::State {
   // frame, so the slot needs no warped image.
   std::array<SampleMap, kSlotCount> direct;
   std::array<bool, kSlotCount> hasDirect{};
-  // A, C, G: direct through groundMap, no map of their own.
-  std::array<bool, kSlotCount> readsGround{};
   // Per rotated slot without a direct map: the TapBlocks of every mark group
   // of every turned row, for its current angle.
   std::array<std::vector<TapBlocks>, kSlotCount> tapBlocks;
@@ -285,34 +299,10 @@ struct FastComposition::State {
     return out + std::size_t(outRow) * kOutStride + std::size_t(outCol) * 3;
   }
 
-  // Where turned row r, column c of a slot reading the ground map lies in
-  // it, and the step from column c to c + 1.
-  static void groundWalk(SlotTurn turn, int r, int c, std::size_t* index, std::ptrdiff_t* stride) {
-    switch (turn) {
-      case SlotTurn::QuarterClockwise:  // turned (r, c) = warped (239 - c, r)
-        *index = std::size_t(kFrameHeight - 1 - c) * kFrameWidth + std::size_t(r);
-        *stride = -kFrameWidth;
-        return;
-      case SlotTurn::QuarterCounterClockwise:  // turned (r, c) = warped (c, 319 - r)
-        *index = std::size_t(c) * kFrameWidth + std::size_t(kFrameWidth - 1 - r);
-        *stride = kFrameWidth;
-        return;
-      default:  // unchanged
-        *index = std::size_t(r) * kFrameWidth + std::size_t(c);
-        *stride = 1;
-        return;
-    }
-  }
-
   void placeLayer1(int slot, int r, int first, int last) {
     std::uint8_t* d = outPixel(slot, r, first);
     const std::size_t index = std::size_t(r) * kSlotLayouts[slot].width + first;
-    if (readsGround[slot]) {
-      std::size_t start;
-      std::ptrdiff_t stride;
-      groundWalk(kSlotLayouts[slot].turn, r, first, &start, &stride);
-      sampleStrided(frame(slot), groundMap, start, stride, last - first, d);
-    } else if (hasDirect[slot]) {
+    if (hasDirect[slot]) {
       sampleRow(frame(slot), direct[slot], index, last - first, d);
     } else {
       sampleRow(warpedImage(slot), rotation[slot], index, last - first, d);
