@@ -40,6 +40,12 @@ const std::vector<KnownKey>& knownKeys()
         {"dataport.give_up_time", U::Read, V::Text},
         {"dataport.allow_dup_connection", U::Read, V::YesNo},
 
+        // A component's port limits (its ports check the values)
+        {"port.connection_limit", U::Read, V::Text},
+        {"port.*.*.connection_limit", U::Read, V::Text},
+        {"port.inport.max_record_size", U::Read, V::Text},
+        {"port.inport.*.max_record_size", U::Read, V::Text},
+
         // Execution contexts
         {"exec_cxt.periodic.rate", U::Read, V::Text},  // checked per component, with its bounds
         {"exec_cxt.periodic.type", U::NotSupported, V::Text},

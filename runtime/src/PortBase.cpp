@@ -61,8 +61,44 @@ ReturnCode_t PortBase::connect(ConnectorProfile& connector_profile)
     }
 }
 
+void PortBase::setConnectionLimit(int limit_value)
+{
+    m_connectionLimit = limit_value < 0 ? -1 : limit_value;
+}
+
+std::string PortBase::portType() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
+    for (CORBA::ULong i = 0; i < m_profile.properties.length(); ++i) {
+        if (std::string(m_profile.properties[i].name.in()) == "port.port_type") {
+            const char* type = nullptr;
+            if (m_profile.properties[i].value >>= type)
+                return type;
+        }
+    }
+    return "";
+}
+
+bool PortBase::hasRoomFor(const std::string& connector_id) const
+{
+    const int limit = m_connectionLimit;
+    if (limit < 0)
+        return true;
+    std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
+    const ConnectorProfileList& list = m_profile.connector_profiles;
+    for (CORBA::ULong i = 0; i < list.length(); ++i)
+        if (connector_id == list[i].connector_id.in())
+            return true;
+    return list.length() < static_cast<CORBA::ULong>(limit);
+}
+
 ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
 {
+    if (!hasRoomFor(connector_profile.connector_id.in())) {
+        log::error(m_name + ": connection refused: the port has its " + std::to_string(m_connectionLimit.load()) +
+                   " connections (connection_limit)");
+        return BAD_PARAMETER;
+    }
     ReturnCode_t result = publishInterfaces(connector_profile);
     if (result != RTC_OK)
         return result;

@@ -9,6 +9,7 @@
 #include "ServantRelease.h"
 #include "NVList.h"
 #include "PeriodicExecutionContext.h"
+#include "PortLimits.h"
 #include "SdoConfiguration.h"
 
 #include <chrono>
@@ -263,6 +264,13 @@ void RTObject_impl::prefixPortName(PortBase& port)
         port.setName((prefix + name).c_str());
 }
 
+std::string RTObject_impl::plainPortName(const PortBase& port) const
+{
+    const std::string prefix = m_instanceName + ".";
+    const std::string& name = port.getName();
+    return !m_instanceName.empty() && name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+}
+
 bool RTObject_impl::addPort(PortBase& port)
 {
     for (PortBase* existing : m_ports) {
@@ -276,6 +284,11 @@ bool RTObject_impl::addPort(PortBase& port)
         return false;
     if (!CORBA::is_nil(m_objref))
         port.setOwner(m_objref);
+    std::string problem;
+    port.setConnectionLimit(connectionLimitSetting(m_properties, port.portType(), plainPortName(port),
+                                                   PortBase::kDefaultConnectionLimit, problem));
+    if (!problem.empty())
+        log::error(getInstanceName() + ": " + problem);
     prefixPortName(port);
     m_ports.push_back(&port);
     return true;

@@ -140,7 +140,30 @@ public:
   virtual ~InPortRecord() = default;
   // Throws CORBA::MARSHAL when the bytes are not a record of the type.
   virtual void decode(CdrSource& in) = 0;
+  // The bytes the record's storage holds on to (0 when not known), so that
+  // the pool can let go of a record grown by one large record.
+  virtual std::size_t storageBytes() const { return 0; }
 };
+
+// The storage of a record's large parts: image pixels, kept up to their
+// sequences' capacity (entries past the length included).
+template <class DataType>
+std::size_t recordStorageBytes(const DataType&)
+{
+  return 0;
+}
+inline std::size_t recordStorageBytes(const CameraImage& value)
+{
+  return value.pixels.maximum();
+}
+inline std::size_t recordStorageBytes(const MultiCameraImages& value)
+{
+  std::size_t bytes = 0;
+  const CameraImage* images = value.images.get_buffer();
+  for (CORBA::ULong i = 0; images != nullptr && i < value.images.maximum(); ++i)
+    bytes += recordStorageBytes(images[i]);
+  return bytes;
+}
 
 using RecordFactory = std::unique_ptr<InPortRecord> (*)();
 

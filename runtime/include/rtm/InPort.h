@@ -35,6 +35,7 @@ private:
   {
     DataType value;
     void decode(CdrSource& in) override { decodeRecord(value, in); }
+    std::size_t storageBytes() const override { return recordStorageBytes(value); }
   };
 
   static std::unique_ptr<InPortRecord> makeRecord() { return std::unique_ptr<InPortRecord>(new Record); }

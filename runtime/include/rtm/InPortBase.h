@@ -52,6 +52,12 @@ public:
 
   const std::string& dataType() const { return m_dataType; }
 
+  // Records larger than this many bytes are refused before anything is
+  // allocated for them; the ORB's giopMaxMsgSize unless set (the
+  // component's port.inport.<name>.max_record_size).
+  void setMaxRecordSize(std::size_t bytes);
+  std::size_t maxRecordSize() const;
+
   // Takes one record of the port's type in plain CDR, as a connected writer
   // would; for hosts that move records without an ORB connection.
   OpenRTM::PortStatus putCdr(const unsigned char* data, std::size_t size,

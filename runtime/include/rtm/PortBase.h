@@ -8,6 +8,7 @@
 
 #include <rtm/idl/RTCSkel.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -42,6 +43,15 @@ public:
     // A copy of the whole profile, each connection with its live state.
     PortProfile getProfile() const;
 
+    // The most connections the port keeps (the middleware's per-port
+    // connection_limit); -1 for no limit. notify_connect past it answers
+    // BAD_PARAMETER. Ours defaults to kDefaultConnectionLimit, not unlimited.
+    static constexpr int kDefaultConnectionLimit = 32;
+    void setConnectionLimit(int limit_value);
+    int connectionLimit() const { return m_connectionLimit; }
+    // The port's "port.port_type" ("DataInPort", "DataOutPort", "CorbaPort").
+    std::string portType() const;
+
     // Activates the servant in poa; the reference becomes the profile's port_ref.
     bool activatePort(PortableServer::POA_ptr poa);
     // Disconnects everything and deactivates the servant.
@@ -72,12 +82,15 @@ protected:
     PortProfile m_profile;
 
 private:
+    // Whether the connection may be stored: a known id, or room below the limit.
+    bool hasRoomFor(const std::string& connector_id) const;
     bool findConnector(const std::string& connector_id, ConnectorProfile& out) const;
     void storeConnector(const ConnectorProfile& connector_profile);
     // Index of this port in the profile's port list, or -1.
     long indexIn(const ConnectorProfile& connector_profile) const;
 
     std::string m_name;
+    std::atomic<int> m_connectionLimit{kDefaultConnectionLimit};
     PortService_var m_objref;
     PortableServer::POA_var m_poa;
     bool m_active = false;

@@ -157,6 +157,8 @@ private:
     ReturnCode_t guarded(const char* action_name, const std::function<ReturnCode_t()>& action);
     void deactivateSelf();
     void prefixPortName(PortBase& port);
+    // The port's name without the "Instance0." prefix.
+    std::string plainPortName(const PortBase& port) const;
 
     Manager* m_manager;
     RTObject_var m_objref;

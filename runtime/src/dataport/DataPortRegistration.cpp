@@ -6,6 +6,9 @@
 #include <rtm/OutPortBase.h>
 #include <rtm/RTObject.h>
 
+#include "../Log.h"
+#include "../PortLimits.h"
+
 namespace RTC {
 
 bool RTObject_impl::addInPort(const char* name, InPortBase& inport)
@@ -14,6 +17,11 @@ bool RTObject_impl::addInPort(const char* name, InPortBase& inport)
     inport.setName(name);
   if (m_manager)
     inport.applySettings(m_manager->getConfig());
+  std::string problem;
+  inport.setMaxRecordSize(
+      maxRecordSizeSetting(m_properties, plainPortName(inport), omniORB::giopMaxMsgSize(), problem));
+  if (!problem.empty())
+    log::error(getInstanceName() + ": " + problem);
   return addPort(inport);
 }
 

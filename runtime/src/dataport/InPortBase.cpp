@@ -60,6 +60,16 @@ bool InPortBase::isNew()
   return m_buffer->isNew();
 }
 
+void InPortBase::setMaxRecordSize(std::size_t bytes)
+{
+  m_buffer->setMaxRecordSize(bytes);
+}
+
+std::size_t InPortBase::maxRecordSize() const
+{
+  return m_buffer->maxRecordSize();
+}
+
 std::size_t InPortBase::waiting() const
 {
   return m_buffer->waiting();

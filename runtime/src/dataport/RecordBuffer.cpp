@@ -2,6 +2,10 @@
 
 #include <omniORB4/CORBA.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 
 #include "../Log.h"
 
@@ -10,8 +14,48 @@ namespace dataport {
 
 RecordBuffer::RecordBuffer(const std::string& port_name, RecordFactory factory,
                            std::size_t length)
-  : m_portName(port_name), m_factory(factory), m_ring(length)
+  : m_portName(port_name), m_factory(factory), m_ring(length),
+    m_maxRecordSize(omniORB::giopMaxMsgSize())
 {
+}
+
+bool RecordBuffer::admit(std::size_t size)
+{
+  if (size <= m_maxRecordSize) {
+    m_usualSize = size;
+    return true;
+  }
+  // One line for the first refusal, then at the 2nd, 4th, 8th...: a writer
+  // that keeps sending cannot fill the log.
+  const unsigned long count = ++m_refused;
+  if ((count & (count - 1)) == 0)
+    log::error("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
+               " bytes, more than its max_record_size of " + std::to_string(m_maxRecordSize.load()) + " (" +
+               std::to_string(count) + " refused so far)");
+  return false;
+}
+
+bool RecordBuffer::oversized(const InPortRecord& record, std::size_t usual) const
+{
+  return record.storageBytes() > 2 * usual + kPoolSlack;
+}
+
+void RecordBuffer::pool(std::unique_ptr<InPortRecord> record)
+{
+  if (m_spares.size() < m_ring.length() && !oversized(*record, m_usualSize)) {
+    m_spares.push_back(std::move(record));
+    return;
+  }
+  m_released += record->storageBytes();
+  record.reset();
+#ifdef __GLIBC__
+  // Large blocks freed in the middle of the heap go back to the system only
+  // when asked; do so once a good amount has been let go.
+  if (m_released > 64 * kPoolSlack) {
+    m_released = 0;
+    malloc_trim(0);
+  }
+#endif
 }
 
 OpenRTM::PortStatus RecordBuffer::receive(const unsigned char* data, std::size_t size,
@@ -23,7 +67,11 @@ OpenRTM::PortStatus RecordBuffer::receive(const unsigned char* data, std::size_t
 
 OpenRTM::PortStatus RecordBuffer::receive(CdrSource& in)
 {
-  std::unique_ptr<InPortRecord> record = spareRecord();
+  if (!admit(in.size())) {
+    in.skipRest();
+    return OpenRTM::PORT_ERROR;
+  }
+  std::unique_ptr<InPortRecord> record = spareRecord(in.size());
   try {
     // Decoded once, into the pooled record's own storage.
     record->decode(in);
@@ -55,14 +103,16 @@ bool RecordBuffer::decodeInto(InPortRecord& record, const unsigned char* data, s
 OpenRTM::PortStatus RecordBuffer::receiveInEitherOrder(const unsigned char* data, std::size_t size,
                                                        ByteOrder& order)
 {
+  if (!admit(size))
+    return OpenRTM::PORT_ERROR;
   const ByteOrder other = order == ByteOrder::Little ? ByteOrder::Big : ByteOrder::Little;
-  std::unique_ptr<InPortRecord> record = spareRecord();
+  std::unique_ptr<InPortRecord> record = spareRecord(size);
   bool exact = false;
   if (decodeInto(*record, data, size, order, exact) && exact)
     return queue(std::move(record));
   // A record that reads only partly, or not at all, in the negotiated order
   // may come from a writer that ignores it: the other order decides.
-  std::unique_ptr<InPortRecord> other_record = spareRecord();
+  std::unique_ptr<InPortRecord> other_record = spareRecord(size);
   bool other_exact = false;
   if (decodeInto(*other_record, data, size, other, other_exact) && (other_exact || !exact)) {
     recycle(std::move(record));
@@ -85,14 +135,13 @@ OpenRTM::PortStatus RecordBuffer::queue(std::unique_ptr<InPortRecord> record)
     if (m_policy.full == FullPolicy::Block)
       m_room.wait_for(lock, m_blockWait, [&] { return !m_ring.full(); });
     if (m_ring.full()) {
-      if (m_spares.size() < m_ring.length())
-        m_spares.push_back(std::move(record));
+      pool(std::move(record));
       return m_policy.full == FullPolicy::Block ? OpenRTM::BUFFER_TIMEOUT : OpenRTM::BUFFER_FULL;
     }
   }
   std::optional<std::unique_ptr<InPortRecord>> overwritten = m_ring.push(std::move(record));
   if (overwritten && *overwritten)
-    m_spares.push_back(std::move(*overwritten));
+    pool(std::move(*overwritten));
   m_waiting.store(m_ring.size(), std::memory_order_release);
   m_arrival.notify_all();
   std::function<void()> on_received = m_onReceived;
@@ -109,8 +158,8 @@ void RecordBuffer::setPolicy(const BufferPolicy& policy, std::chrono::millisecon
   auto wait = std::chrono::milliseconds(static_cast<long long>(policy.writeTimeout * 1000.0));
   m_blockWait = std::min(wait, block_bound);
   for (auto& dropped : m_ring.resize(policy.length))
-    if (dropped && m_spares.size() < policy.length)
-      m_spares.push_back(std::move(dropped));
+    if (dropped)
+      pool(std::move(dropped));
   m_waiting.store(m_ring.size(), std::memory_order_release);
   m_room.notify_all();
 }
@@ -151,18 +200,20 @@ void RecordBuffer::recycle(std::unique_ptr<InPortRecord> record)
   std::lock_guard<std::mutex> lock(m_mutex);
   // The pool never needs more objects than the ring holds plus the ones
   // being decoded or read; extra ones are released.
-  if (m_spares.size() < m_ring.length())
-    m_spares.push_back(std::move(record));
+  pool(std::move(record));
 }
 
-std::unique_ptr<InPortRecord> RecordBuffer::spareRecord()
+std::unique_ptr<InPortRecord> RecordBuffer::spareRecord(std::size_t record_size)
 {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_spares.empty()) {
+    while (!m_spares.empty()) {
       std::unique_ptr<InPortRecord> record = std::move(m_spares.back());
       m_spares.pop_back();
-      return record;
+      // A spare grown by an earlier large record would keep its storage.
+      if (!oversized(*record, record_size))
+        return record;
+      m_released += record->storageBytes();
     }
   }
   return m_factory();

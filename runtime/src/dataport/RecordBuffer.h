@@ -57,10 +57,27 @@ public:
   // the read timeout, under the block empty policy).
   std::unique_ptr<InPortRecord> takeOldest();
   // Returns a record object to the pool so its storage serves a later record.
+  // A record grown well past the usual size by a large one is let go.
   void recycle(std::unique_ptr<InPortRecord> record);
 
+  // Records larger than this are refused (PORT_ERROR) before anything is
+  // allocated for them. The ORB's giopMaxMsgSize unless set.
+  void setMaxRecordSize(std::size_t bytes) { m_maxRecordSize = bytes; }
+  std::size_t maxRecordSize() const { return m_maxRecordSize; }
+
+  // Pooled storage beyond twice the usual record and this much is let go.
+  static constexpr std::size_t kPoolSlack = 1024 * 1024;
+
 private:
-  std::unique_ptr<InPortRecord> spareRecord();
+  // A pooled record for one of record_size bytes (a new one when the pool
+  // has none, or only ones grown far beyond it).
+  std::unique_ptr<InPortRecord> spareRecord(std::size_t record_size);
+  // With the lock held: keeps the record as a spare when the pool has room
+  // and its storage suits the usual records; otherwise frees it.
+  void pool(std::unique_ptr<InPortRecord> record);
+  bool oversized(const InPortRecord& record, std::size_t usual) const;
+  // False, after a line now and then, for a record above the limit.
+  bool admit(std::size_t size);
   // Decodes without a line on failure; true when the record decoded, with
   // `exact` when it used every byte.
   bool decodeInto(InPortRecord& record, const unsigned char* data, std::size_t size, ByteOrder order,
@@ -80,6 +97,10 @@ private:
   // The ring's size, readable without the lock: components poll isNew every
   // cycle while writers' calls fill the ring.
   std::atomic<std::size_t> m_waiting{0};
+  std::atomic<std::size_t> m_maxRecordSize;
+  std::atomic<std::size_t> m_usualSize{0};  // the size of the last record received
+  std::atomic<unsigned long> m_refused{0};  // records refused as too large
+  std::size_t m_released = 0;               // storage let go since the heap was last trimmed
 };
 
 } // namespace dataport
