@@ -28,6 +28,9 @@ protected:
 
     void TearDown() override
     {
+        if (tune) {
+            EXPECT_EQ(tune->stop(), 0) << tune->process().describe();
+        }
         tune.reset();
         composer.reset();
     }
@@ -279,6 +282,6 @@ TEST_F(TuneProgramTest, OwnConnectionMadeAgainAfterARestartAndEndedWithTheTool)
     EXPECT_EQ(stateField("state"), "ACTIVE");
     EXPECT_TRUE(connected()) << composer->rtctl({"cat", "SkyplanComposer0"}).out << tune->process().describe();
 
-    tune.reset(); // SIGTERM, exit status 0
+    EXPECT_EQ(tune->stop(), 0) << tune->process().describe();
     EXPECT_FALSE(connected()) << "skyplan-tune left its connection behind";
 }

@@ -1,22 +1,20 @@
-// What the skyplan-tune tests run: a composer on a private omniNames fed
-// with the same eight frames 30 times a second by rtctl inject, and
-// skyplan-tune on a free loopback port. Everything is a real process,
-// ended by its PID.
+// What the skyplan-tune tests and its benchmark run: a composer on a
+// private omniNames fed with the same eight frames 30 times a second by
+// rtctl inject, and skyplan-tune on a free loopback port. Everything is a
+// real process, ended by its PID. Failures to set up throw
+// std::runtime_error with the processes' output.
 #pragma once
 
 #include "Commands.h"
 #include "NamingService.h"
 #include "Process.h"
 #include "TempDir.h"
+#include "MjpegReader.h"
 
 #include <opencv2/core.hpp>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tunetest {
@@ -68,47 +66,14 @@ public:
         std::vector<std::pair<std::string, std::string>> headers = {},
         const std::string& content_type = "application/json");
     HttpAnswer postAsPage(const std::string& path, const std::string& body = "");
+    // SIGTERM, then the exit status (-1 when it had to be killed).
+    int stop();
 
 private:
     std::unique_ptr<Process> m_process;
+    bool m_stopped = false;
     int m_port = 0;
     std::string m_token;
 };
-
-// Reads the MJPEG stream on its own thread and keeps every frame with the
-// time it arrived.
-class StreamReader {
-public:
-    explicit StreamReader(int port);
-    ~StreamReader();
-
-    struct Frame {
-        std::chrono::steady_clock::time_point arrived;
-        cv::Mat image;
-    };
-    std::size_t count();
-    // The first frame at index >= from that satisfies wanted, within timeout.
-    bool waitFor(std::size_t from, std::chrono::milliseconds timeout, const std::function<bool(const cv::Mat&)>& wanted,
-        Frame& found);
-    Frame latest();
-
-private:
-    void run(int port);
-
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    std::vector<Frame> m_frames;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
-// Mean absolute difference of two images inside a rectangle.
-double meanDifference(const cv::Mat& a, const cv::Mat& b, const cv::Rect& area);
-
-// Bytes in which two images of one size differ.
-int countDifferentBytes(const cv::Mat& a, const cv::Mat& b);
-
-// Slot A's area in the composite at the default positions, inside its outline.
-const cv::Rect kSlotAArea(110, 10, 300, 150);
 
 } // namespace tunetest
