@@ -95,8 +95,12 @@ bool PortBase::hasRoomFor(const std::string& connector_id) const
 ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
 {
     if (!hasRoomFor(connector_profile.connector_id.in())) {
-        log::error(m_name + ": connection refused: the port has its " + std::to_string(m_connectionLimit.load()) +
-                   " connections (connection_limit)");
+        // A line at the 1st, 2nd, 4th, 8th... refusal: a flood of requests
+        // cannot flood the log.
+        const unsigned long refused = ++m_refusedConnections;
+        if ((refused & (refused - 1)) == 0)
+            log::error(m_name + ": connection refused: the port has its " + std::to_string(m_connectionLimit.load()) +
+                       " connections (connection_limit; " + std::to_string(refused) + " refused so far)");
         return BAD_PARAMETER;
     }
     ReturnCode_t result = publishInterfaces(connector_profile);

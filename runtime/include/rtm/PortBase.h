@@ -91,6 +91,7 @@ private:
 
     std::string m_name;
     std::atomic<int> m_connectionLimit{kDefaultConnectionLimit};
+    std::atomic<unsigned long> m_refusedConnections{0};
     PortService_var m_objref;
     PortableServer::POA_var m_poa;
     bool m_active = false;

@@ -149,8 +149,13 @@ TEST_F(PortAndConfigFaults, ConnectionsPastTheLimitAreRefusedWithBadParameter)
         // A connection the port has already is no new one.
         EXPECT_EQ(notifyConnect(in, "hostile-0"), RTC::RTC_OK);
         EXPECT_TRUE(composer->process().waitForOutput("connection refused: the port has its " +
-                                                      std::to_string(c.accepted) + " connections (connection_limit)"))
+                                                      std::to_string(c.accepted) + " connections (connection_limit; "))
             << composer->process().describe();
+        // Lines at the 1st, 2nd, 4th... refusal only.
+        int expectedLines = 0;
+        for (int n = 1; n <= 40 - c.accepted; n *= 2)
+            ++expectedLines;
+        EXPECT_EQ(composer->process().count("connection refused"), expectedLines) << composer->process().describe();
         EXPECT_EQ(composer->rtctl({"cat", composer->instance()}).exitCode, 0);
     }
 }
