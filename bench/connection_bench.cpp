@@ -98,6 +98,7 @@ public:
   {
     m_ior = m_process.line();
   }
+  ~ReaderProcess() { finish(); }
 
   const std::string& ior() const { return m_ior; }
   void signal(int number) { m_process.signal(number); }
