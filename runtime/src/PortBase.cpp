@@ -298,6 +298,22 @@ bool PortBase::findConnector(const std::string& connector_id, ConnectorProfile& 
     return false;
 }
 
+std::vector<PortService_var> PortBase::otherPorts(const ConnectorProfile& connector_profile)
+{
+    std::vector<PortService_var> others;
+    for (CORBA::ULong i = 0; i < connector_profile.ports.length(); ++i) {
+        bool own = false;
+        try {
+            own = connector_profile.ports[i]->_is_equivalent(getPortRef());
+        }
+        catch (const CORBA::Exception&) {
+        }
+        if (!own)
+            others.push_back(RTC::PortService::_duplicate(connector_profile.ports[i]));
+    }
+    return others;
+}
+
 void PortBase::eraseConnector(const std::string& connector_id)
 {
     std::lock_guard<std::recursive_mutex> lock(m_profileMutex);

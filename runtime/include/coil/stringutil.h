@@ -56,6 +56,16 @@ inline std::string trim(const std::string& text)
     return text.substr(begin, end - begin + 1);
 }
 
+// The text trimmed as above, its ASCII letters in lower case: for words
+// that are matched in any letter case, such as policy values.
+inline std::string trimLower(const std::string& text)
+{
+    std::string word = trim(text);
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
+
 // Booleans accept 1/0, true/false, yes/no, on/off (any case).
 template <>
 inline bool stringTo<bool>(bool& val, const char* str)

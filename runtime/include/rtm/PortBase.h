@@ -11,6 +11,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace RTC {
 
@@ -71,6 +72,9 @@ protected:
     // its profile that is about to be handed out; the stored profile keeps
     // only what the connection was made with.
     virtual void describeConnection(ConnectorProfile& connector_profile) const {}
+
+    // The ports of a connection other than this one.
+    std::vector<PortService_var> otherPorts(const ConnectorProfile& connector_profile);
 
     // Lists an interface in the port profile (instance name, type name, polarity).
     void appendInterface(const char* instance_name, const char* type_name, PortInterfacePolarity polarity);

@@ -1,5 +1,6 @@
 #include "ConnectionPolicy.h"
 
+#include <coil/stringutil.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,21 +16,9 @@ namespace {
 // A buffer of more records than this would hold gigabytes of images.
 const std::size_t kLongestBuffer = 1024;
 
-std::string lowerTrimmed(const std::string& text)
-{
-  std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos)
-    return std::string();
-  std::size_t end = text.find_last_not_of(" \t");
-  std::string word = text.substr(begin, end - begin + 1);
-  std::transform(word.begin(), word.end(), word.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return word;
-}
-
 bool readNumber(const std::string& text, double& value)
 {
-  std::string word = lowerTrimmed(text);
+  std::string word = coil::trimLower(text);
   if (word.empty())
     return false;
   char* end = nullptr;
@@ -61,7 +50,7 @@ public:
   {
     for (const std::string& k : keys) {
       auto found = m_properties.find(k);
-      if (found != m_properties.end() && !lowerTrimmed(found->second).empty()) {
+      if (found != m_properties.end() && !coil::trimLower(found->second).empty()) {
         value = found->second;
         key = k;
         return true;
@@ -77,7 +66,7 @@ public:
     std::string value, key;
     if (!find(keys, value, key))
       return;
-    std::string word = lowerTrimmed(value);
+    std::string word = coil::trimLower(value);
     for (const auto& name : names) {
       if (word == name.first) {
         out = name.second;
@@ -125,7 +114,7 @@ public:
     std::string value, key;
     if (!find(keys, value, key))
       return;
-    std::string word = lowerTrimmed(value);
+    std::string word = coil::trimLower(value);
     if (word == "yes" || word == "true" || word == "1")
       out = true;
     else if (word == "no" || word == "false" || word == "0")
@@ -169,7 +158,7 @@ const std::set<std::string>& knownKeys()
 
 bool isYes(const std::string& value)
 {
-  std::string word = lowerTrimmed(value);
+  std::string word = coil::trimLower(value);
   return word == "yes" || word == "true" || word == "1";
 }
 

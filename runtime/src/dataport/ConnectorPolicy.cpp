@@ -1,5 +1,6 @@
 #include "ConnectorPolicy.h"
 
+#include <coil/stringutil.h>
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -8,18 +9,6 @@ namespace RTC {
 namespace dataport {
 
 namespace {
-
-std::string trimmedLower(const std::string& text)
-{
-  std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos)
-    return std::string();
-  std::size_t end = text.find_last_not_of(" \t");
-  std::string word = text.substr(begin, end - begin + 1);
-  std::transform(word.begin(), word.end(), word.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return word;
-}
 
 std::string lookup(const PropertyMap& properties, const std::string& key)
 {
@@ -61,11 +50,11 @@ bool sameDataType(const std::string& a, const std::string& b)
 
 std::string connectionRefusal(const PropertyMap& properties, const std::string& own_type)
 {
-  std::string interface_type = trimmedLower(lookup(properties, "dataport.interface_type"));
+  std::string interface_type = coil::trimLower(lookup(properties, "dataport.interface_type"));
   if (!interface_type.empty() && interface_type != "corba_cdr")
     return "interface type \"" + interface_type + "\" is not supported (only corba_cdr)";
 
-  std::string dataflow_type = trimmedLower(lookup(properties, "dataport.dataflow_type"));
+  std::string dataflow_type = coil::trimLower(lookup(properties, "dataport.dataflow_type"));
   if (!dataflow_type.empty() && dataflow_type != "push")
     return "dataflow type \"" + dataflow_type + "\" is not supported (only push)";
 
@@ -82,14 +71,14 @@ std::string connectionRefusal(const PropertyMap& properties, const std::string& 
 
 bool chooseByteOrder(const std::string& offer, ByteOrder& order)
 {
-  if (trimmedLower(offer).empty()) {
+  if (coil::trimLower(offer).empty()) {
     order = ByteOrder::Little;
     return true;
   }
   std::istringstream entries(offer);
   std::string entry;
   while (std::getline(entries, entry, ',')) {
-    std::string word = trimmedLower(entry);
+    std::string word = coil::trimLower(entry);
     if (word == "little") {
       order = ByteOrder::Little;
       return true;

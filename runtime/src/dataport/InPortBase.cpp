@@ -199,17 +199,7 @@ void InPortBase::watchWriters(const ConnectorProfile& connector_profile,
                               std::shared_ptr<const std::atomic<unsigned long long>> received,
                               const ConnectionPolicy& policy)
 {
-  std::vector<PortService_var> writers;
-  for (CORBA::ULong i = 0; i < connector_profile.ports.length(); ++i) {
-    bool own = false;
-    try {
-      own = connector_profile.ports[i]->_is_equivalent(getPortRef());
-    }
-    catch (const CORBA::Exception&) {
-    }
-    if (!own)
-      writers.push_back(RTC::PortService::_duplicate(connector_profile.ports[i]));
-  }
+  std::vector<PortService_var> writers = otherPorts(connector_profile);
   std::lock_guard<std::mutex> lock(m_connectionsMutex);
   if (!m_writerWatch)
     m_writerWatch.reset(new WriterWatch([this](const std::string& id, const std::string& reason) {

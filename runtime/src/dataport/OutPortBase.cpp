@@ -163,16 +163,7 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
     log::error("OutPort " + getName() + ": connection refused: the connector profile holds no InPortCdr reference");
     return RTC_ERROR;
   }
-  for (CORBA::ULong i = 0; i < connector_profile.ports.length(); ++i) {
-    bool own = false;
-    try {
-      own = connector_profile.ports[i]->_is_equivalent(getPortRef());
-    }
-    catch (const CORBA::Exception&) {
-    }
-    if (!own)
-      setup.peers.push_back(RTC::PortService::_duplicate(connector_profile.ports[i]));
-  }
+  setup.peers = otherPorts(connector_profile);
   setup.onLost = [this](const std::string& id) { eraseConnector(id); };
   for (const std::string& warning : reading.warnings)
     log::error("OutPort " + getName() + ": connection " + setup.id + ": " + warning);
