@@ -34,8 +34,10 @@ install(DIRECTORY runtime/idl/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan/idl 
 target_include_directories(rtm INTERFACE $<INSTALL_INTERFACE:${skyplan_include_dir}>)
 target_include_directories(rtm_idl SYSTEM INTERFACE $<INSTALL_INTERFACE:${skyplan_include_dir}>)
 if(SKYPLAN_SANITIZE)
-  # A sanitized runtime needs its sanitizer runtimes wherever it is linked.
+  # A sanitized runtime needs its sanitizer runtime wherever it is linked.
   target_link_options(rtm INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
+elseif(SKYPLAN_SANITIZE_THREAD)
+  target_link_options(rtm INTERFACE $<INSTALL_INTERFACE:-fsanitize=thread>)
 endif()
 install(TARGETS rtm rtm_idl EXPORT SkyplanRuntimeTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 set(skyplan_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/SkyplanRuntime)

@@ -31,6 +31,7 @@ bool PeriodicExecutionContext::activateServant(PortableServer::POA_ptr poa)
         m_poa = PortableServer::POA::_duplicate(poa);
         PortableServer::ObjectId_var id = m_poa->activate_object(this);
         CORBA::Object_var obj = m_poa->id_to_reference(id);
+        std::lock_guard<std::mutex> lock(m_refMutex);
         m_ref = RTC::ExecutionContextService::_narrow(obj);
         return !CORBA::is_nil(m_ref);
     } catch (const CORBA::Exception& e) {
@@ -55,6 +56,7 @@ void PeriodicExecutionContext::deactivateServant()
 
 ExecutionContextService_ptr PeriodicExecutionContext::getRef()
 {
+    std::lock_guard<std::mutex> lock(m_refMutex);
     return RTC::ExecutionContextService::_duplicate(m_ref);
 }
 
