@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "NamingService.h"
 #include "Process.h"
+#include "RelayProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,20 +67,7 @@ protected:
   Process& startRelay(const std::string& mode, const std::string& name, int rate,
                       std::vector<std::string> extra = {})
   {
-    ProcessOptions options;
-    options.workDir = m_work->path();
-    options.logName = name;
-    std::vector<std::string> args = {
-        "-o", "corba.nameservers:" + m_ns.address(),
-        "-o", "corba.endpoints:127.0.0.1:",
-        "-o", "naming.formats:" + name + ".host_cxt/%n.rtc",
-        "-o", "exec_cxt.periodic.rate:" + std::to_string(rate),
-        "-o", "conf.default.mode:" + mode};
-    args.insert(args.end(), extra.begin(), extra.end());
-    m_relays.push_back(std::make_unique<Process>(binPath("dataport_relay"), args, options));
-    Process& relay = *m_relays.back();
-    EXPECT_TRUE(relay.waitForOutput("DataportRelay0 bound as")) << relay.describe();
-    return relay;
+    return startRelayProcess(m_relays, m_ns.address(), m_work->path(), mode, name, rate, extra);
   }
 
   static std::string path(const std::string& name) { return name + ".host_cxt/DataportRelay0.rtc"; }

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "NamingService.h"
 #include "Process.h"
+#include "RelayProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -90,20 +91,7 @@ protected:
   Process& startRelay(const std::string& mode, const std::string& name,
                       const std::vector<std::string>& extra = {})
   {
-    ProcessOptions options;
-    options.workDir = m_work->path();
-    options.logName = name;
-    std::vector<std::string> args = {
-        "-o", "corba.nameservers:" + s_ns->address(),
-        "-o", "corba.endpoints:127.0.0.1:",
-        "-o", "naming.formats:" + name + ".host_cxt/%n.rtc",
-        "-o", "exec_cxt.periodic.rate:200",
-        "-o", "conf.default.mode:" + mode};
-    args.insert(args.end(), extra.begin(), extra.end());
-    m_relays.push_back(std::make_unique<Process>(binPath("dataport_relay"), args, options));
-    Process& relay = *m_relays.back();
-    EXPECT_TRUE(relay.waitForOutput("DataportRelay0 bound as")) << relay.describe();
-    return relay;
+    return startRelayProcess(m_relays, s_ns->address(), m_work->path(), mode, name, 200, extra);
   }
 
   CommandResult rtctl(const std::vector<std::string>& args, int expected_exit = 0)
