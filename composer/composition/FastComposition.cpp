@@ -228,11 +228,12 @@ struct FastComposition::State {
     };
     std::uint32_t value = kBackgroundPixel;
     std::size_t index = 0;
-    int owner = -1;
-    std::size_t ownerIndex = 0;
-    for (int slot : kLayer1Slots)
-      if (covering(slot, &index)) owner = slot, ownerIndex = index;
-    if (owner >= 0) value = sampleSlot(owner, ownerIndex);
+    for (auto slot = kLayer1Slots.rbegin(); slot != kLayer1Slots.rend(); ++slot) {
+      if (covering(*slot, &index)) {
+        value = sampleSlot(*slot, index);
+        break;
+      }
+    }
     for (int slot : kLayer2Slots)
       if (isEmptyValue(value) && covering(slot, &index)) value = sampleSlot(slot, index);
     storePixel(d, value == 0 ? kBackgroundPixel : value);
@@ -275,7 +276,7 @@ struct FastComposition::State {
   }
 };
 
-int defaultCompositionThreads() { return std::min(hardwareThreads(), 2); }
+int defaultCompositionThreads() { return 1; }
 
 FastComposition::FastComposition(int threads)
     : state_(std::make_unique<State>(threads > 0 ? threads : hardwareThreads())) {}
