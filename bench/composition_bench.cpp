@@ -139,7 +139,10 @@ void printPaced(const Frames& frames, const CompositionSettings& settings, std::
               kPacedRuns, load);
   ReferenceComposition straight(1);
   const int defaultThreads = defaultCompositionThreads();
-  FastComposition fastDefault(defaultThreads), fastOne(1);
+  // The default beside the other choice the composer could make.
+  const int otherThreads = defaultThreads == 1 ? 2 : 1;
+  FastComposition fastDefault(defaultThreads), fastOther(otherThreads);
+  auto threadCount = [](int n) { return std::to_string(n) + (n == 1 ? " thread" : " threads"); };
   auto compose = [&](auto& composer) {
     return [&] { composer.compose(frames, settings, out.data(), nullptr); };
   };
@@ -153,10 +156,11 @@ void printPaced(const Frames& frames, const CompositionSettings& settings, std::
   for (const Line& line : lines) {
     const double s1 = measurePaced(line.rate, std::max(10, line.perRun / 4), line.cold, compose(straight));
     const double fd = measurePaced(line.rate, line.perRun, line.cold, compose(fastDefault));
-    const double f1 = measurePaced(line.rate, line.perRun, line.cold, compose(fastOne));
-    std::printf("%-10s straightforward 1 thread %7.3f ms | fast %d threads (composer default) %6.3f ms, %5.2fx faster"
-                " | fast 1 thread %6.3f ms, %5.2fx faster\n",
-                line.mode, s1, defaultThreads, fd, s1 / fd, f1, s1 / f1);
+    const double fo = measurePaced(line.rate, line.perRun, line.cold, compose(fastOther));
+    std::printf("%-10s straightforward 1 thread %7.3f ms | fast %s (composer default) %6.3f ms, %5.2fx faster"
+                " | fast %s %6.3f ms, %5.2fx faster\n",
+                line.mode, s1, threadCount(defaultThreads).c_str(), fd, s1 / fd, threadCount(otherThreads).c_str(),
+                fo, s1 / fo);
   }
 }
 

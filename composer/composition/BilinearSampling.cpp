@@ -181,12 +181,7 @@ void sampleRowPortable(const SourceImage& src, const SampleMap& map, std::size_t
   for (int i = 0; i < count; ++i) samplePacked(src, map, first + i, dst + std::size_t(i) * 3);
 }
 
-void sampleColumnsPortable(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
-                           const std::uint16_t* columns, int count, std::uint8_t* row) {
-  for (int i = 0; i < count; ++i) samplePacked(src, map, rowStart + columns[i], row + std::size_t(columns[i]) * 3);
-}
-
-const SamplingKernels kPortableKernels{sampleRowPortable, sampleColumnsPortable};
+const SamplingKernels kPortableKernels{sampleRowPortable};
 
 const SamplingKernels* fastestKernels() {
   const SamplingKernels* avx2 = avx2SamplingKernels();
@@ -210,11 +205,6 @@ SamplingKernel selectedSamplingKernel() {
 
 void sampleRow(const SourceImage& src, const SampleMap& map, std::size_t first, int count, std::uint8_t* dst) {
   activeKernels->sampleRow(src, map, first, count, dst);
-}
-
-void sampleColumns(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
-                   const std::uint16_t* columns, int count, std::uint8_t* row) {
-  activeKernels->sampleColumns(src, map, rowStart, columns, count, row);
 }
 
 void warpRect(const SourceImage& src, const SampleMap& map, cv::Rect rect, std::uint8_t* dst,

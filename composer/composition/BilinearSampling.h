@@ -177,16 +177,10 @@ inline void storePixel(std::uint8_t* p, std::uint32_t v) {
 // pixels at dst. Source of the packed size.
 void sampleRow(const SourceImage& src, const SampleMap& map, std::size_t first, int count, std::uint8_t* dst);
 
-// Samples the entries rowStart + columns[k] into the pixels row + columns[k] * 3.
-void sampleColumns(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
-                   const std::uint16_t* columns, int count, std::uint8_t* row);
-
-// The implementations behind sampleRow and sampleColumns. Every kernel gives
-// the same bytes; the fastest one the CPU runs is chosen at start.
+// The implementations behind sampleRow. Every kernel gives the same bytes;
+// the fastest one the CPU runs is chosen at start.
 struct SamplingKernels {
   void (*sampleRow)(const SourceImage&, const SampleMap&, std::size_t, int, std::uint8_t*);
-  void (*sampleColumns)(const SourceImage&, const SampleMap&, std::size_t, const std::uint16_t*, int,
-                        std::uint8_t*);
 };
 
 enum class SamplingKernel { Portable, Avx2 };

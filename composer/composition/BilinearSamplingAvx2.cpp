@@ -101,34 +101,10 @@ SKYPLAN_AVX2 void sampleRowAvx2(const SourceImage& src, const SampleMap& map, st
   for (; i < count; ++i) samplePacked(src, map, first + i, dst + std::size_t(i) * 3);
 }
 
-SKYPLAN_AVX2 void sampleColumnsAvx2(const SourceImage& src, const SampleMap& map, std::size_t rowStart,
-                                    const std::uint16_t* columns, int count, std::uint8_t* row) {
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    std::uint32_t e[4];
-    std::uint32_t special = 0;
-    for (int k = 0; k < 4; ++k) {
-      e[k] = map.packed[rowStart + columns[i + k]];
-      special |= e[k];
-    }
-    if (special & kPackedSpecial) {
-      for (int k = 0; k < 4; ++k)
-        samplePacked(src, map, rowStart + columns[i + k], row + std::size_t(columns[i + k]) * 3);
-      continue;
-    }
-    const __m128i values = sampleFour(src.pixels, e);
-    storePixel(row + std::size_t(columns[i]) * 3, std::uint32_t(_mm_cvtsi128_si32(values)));
-    storePixel(row + std::size_t(columns[i + 1]) * 3, std::uint32_t(_mm_extract_epi32(values, 1)));
-    storePixel(row + std::size_t(columns[i + 2]) * 3, std::uint32_t(_mm_extract_epi32(values, 2)));
-    storePixel(row + std::size_t(columns[i + 3]) * 3, std::uint32_t(_mm_extract_epi32(values, 3)));
-  }
-  for (; i < count; ++i) samplePacked(src, map, rowStart + columns[i], row + std::size_t(columns[i]) * 3);
-}
-
 }  // namespace
 
 const SamplingKernels* avx2SamplingKernels() {
-  static const SamplingKernels kernels{sampleRowAvx2, sampleColumnsAvx2};
+  static const SamplingKernels kernels{sampleRowAvx2};
   // May run from a static initialiser, before the CPU model is known otherwise.
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? &kernels : nullptr;

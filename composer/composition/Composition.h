@@ -63,14 +63,15 @@ class ReferenceComposition {
 };
 
 // Byte-identical to ReferenceComposition on every input, much faster: sampling
-// maps computed once per angle, slots warped in parallel, only the pixels that
-// reach the composite are computed, no allocation per composite in steady state.
-// One compose at a time per object; its worker threads live as long as it.
-// The thread count the composer runs the fast composition on: two (one on a
-// single-core machine). Two threads halve the wall time to about 0.7 ms at
-// about the CPU time of one thread (1.4 ms); four take 0.45 ms but 1.3 to 1.5
-// times the CPU time, and all cores 3 times: the more cores, the more of each
-// composite's data moves between their caches.
+// maps and the slot each output pixel comes from are worked out once per
+// configuration, so a composite samples each pixel once, from its frame or
+// from the few warped pixels it needs; no allocation per composite in steady
+// state. One compose at a time per object; its worker threads live as long as it.
+// The thread count the composer runs the fast composition on: one. A composite
+// takes about 0.6 ms on one thread back to back and 1.5 ms paced at 30 a
+// second (its data gone from the caches in between); a second thread saves
+// a few tenths of a millisecond of wall time for as much CPU time in wake-ups
+// and data moved between caches.
 int defaultCompositionThreads();
 
 class FastComposition {

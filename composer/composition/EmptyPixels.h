@@ -68,17 +68,4 @@ inline void forEachEmptyPixel(const std::uint64_t* groups, int first, int last, 
   }
 }
 
-// Whether any column in [first, last) is empty.
-inline bool anyEmptyPixel(const std::uint64_t* groups, int first, int last) {
-  if (first >= last) return false;
-  for (int g = first / kGroupPixels; g <= (last - 1) / kGroupPixels; ++g) {
-    std::uint64_t mask = groups[g];
-    const int base = g * kGroupPixels;
-    if (first > base) mask &= ~0ull << (3 * (first - base));
-    if (last < base + kGroupPixels) mask &= (1ull << (3 * (last - base))) - 1;
-    if (mask) return true;
-  }
-  return false;
-}
-
 }  // namespace skyplan

@@ -28,9 +28,6 @@ TEST(EmptyPixels, ScanAgreesWithThePixelRuleForEveryWidthAndSpan) {
         if (isEmptyPixel(&row[x * 3])) expected.push_back(x);
       forEachEmptyPixel(groups.data(), first, last, [&](int x) { visited.push_back(x); });
       EXPECT_EQ(visited, expected) << "width " << width << " span " << first << ".." << last;
-
-      EXPECT_EQ(anyEmptyPixel(groups.data(), first, last), !expected.empty())
-          << "width " << width << " span " << first << ".." << last;
     }
   }
 }
