@@ -107,6 +107,11 @@ RTC::ReturnCode_t SkyplanComposer::onActivated(RTC::UniqueId)
     }
     m_SkyplanDataOut.width = 0;
     m_SkyplanDataOut.height = 0;
+    // The maps for the configuration are made now rather than while the first
+    // records queue up; a bad configuration is reported by the cycle.
+    skyplan::CompositionSettings settings;
+    if (currentSettings(&settings))
+        m_composition.prepare(settings);
     return RTC::RTC_OK;
 }
 
@@ -166,14 +171,19 @@ bool SkyplanComposer::readControlRequests(skyplan::CaptureAction& action)
     return true;
 }
 
-bool SkyplanComposer::checkConfiguration()
+bool SkyplanComposer::currentSettings(skyplan::CompositionSettings* settings) const
 {
     skyplan::ComposerParameters parameters;
     for (int index = 0; index < skyplan::kIntegerParameterCount; ++index)
         skyplan::integerParameter(parameters, index) = this->*integerMembers[index];
     for (int slot = 0; slot < skyplan::kSlotCount; ++slot)
         skyplan::displayParameter(parameters, slot) = this->*displayMembers[slot];
-    if (!skyplan::checkConfiguration(parameters, &m_settings)) {
+    return skyplan::checkConfiguration(parameters, settings);
+}
+
+bool SkyplanComposer::checkConfiguration()
+{
+    if (!currentSettings(&m_settings)) {
         std::cout << "[ERROR MESSEGE]Configuration Set Error!!" << std::endl;
         return false;
     }

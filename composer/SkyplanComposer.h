@@ -36,6 +36,8 @@ public:
 
 private:
     bool readControlRequests(skyplan::CaptureAction& action);
+    // The configuration variables as checked settings; false when out of range.
+    bool currentSettings(skyplan::CompositionSettings* settings) const;
     bool checkConfiguration();
     bool composeOverhead();
     bool saveSnapshot();

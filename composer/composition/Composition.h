@@ -85,6 +85,10 @@ class FastComposition {
   bool compose(const Frames& frames, const CompositionSettings& settings,
                unsigned char* out, std::string* error);
 
+  // Works out the maps and the plan for settings ahead of the first compose
+  // with them, which otherwise takes tens of milliseconds longer.
+  void prepare(const CompositionSettings& settings);
+
   // CPU time the worker threads have used so far; the calling thread's share
   // is the caller's to measure.
   double workerCpuSeconds() const;

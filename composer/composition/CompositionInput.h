@@ -11,4 +11,7 @@ namespace skyplan {
 // image lies inside the canvas at its position; otherwise the first problem.
 std::string checkInput(const Frames& frames, const CompositionSettings& settings);
 
+// "" when every slot image lies inside the canvas at its position.
+std::string checkPlacement(const CompositionSettings& settings);
+
 }  // namespace skyplan

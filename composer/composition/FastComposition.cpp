@@ -285,6 +285,10 @@ FastComposition::~FastComposition() = default;
 
 double FastComposition::workerCpuSeconds() const { return state_->pool.workerCpuSeconds(); }
 
+void FastComposition::prepare(const CompositionSettings& settings) {
+  if (checkPlacement(settings).empty()) state_->updatePlan(settings);
+}
+
 bool FastComposition::compose(const Frames& frames, const CompositionSettings& settings,
                               unsigned char* out, std::string* error) {
   const std::string problem = checkInput(frames, settings);

@@ -28,8 +28,6 @@ std::string checkFrames(const Frames& frames) {
   return "";
 }
 
-namespace {
-
 // Settings outside the checked ranges would place slots off the canvas.
 std::string checkPlacement(const CompositionSettings& settings) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -44,8 +42,6 @@ std::string checkPlacement(const CompositionSettings& settings) {
   }
   return "";
 }
-
-}  // namespace
 
 std::string checkInput(const Frames& frames, const CompositionSettings& settings) {
   const std::string problem = checkFrames(frames);

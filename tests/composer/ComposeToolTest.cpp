@@ -4,8 +4,10 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -57,6 +59,12 @@ ToolRun runTool(const std::vector<std::string>& args) {
 class ComposeTool : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The tool's inputs and outputs go to a folder of the test's own, not
+    // wherever the test was started.
+    char folder[] = "/tmp/compose-tool-test.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    ASSERT_EQ(chdir(folder), 0);
     frames_.randomise(11);
     for (int slot = 0; slot < kSlotCount; ++slot) {
       const cv::Mat image(kFrameHeight, kFrameWidth, CV_8UC3, frames_.bytes[slot].data());
@@ -64,6 +72,10 @@ class ComposeTool : public ::testing::Test {
     }
     ASSERT_TRUE(cv::imwrite("big.png", cv::Mat(480, 640, CV_8UC3, cv::Scalar(1, 2, 3))));
     ASSERT_TRUE(cv::imwrite("grey.png", cv::Mat(kFrameHeight, kFrameWidth, CV_8UC1, cv::Scalar(9))));
+  }
+
+  static void TearDownTestSuite() {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
   static std::string framePath(int slot) { return std::string("frame") + char('A' + slot) + ".png"; }
@@ -90,9 +102,11 @@ class ComposeTool : public ::testing::Test {
   }
 
   static test::FrameSet frames_;
+  static std::string folder_;
 };
 
 test::FrameSet ComposeTool::frames_;
+std::string ComposeTool::folder_;
 
 TEST_F(ComposeTool, WritesTheCompositeLosslesslyAsPng) {
   const ToolRun run = runTool(args({}, "default.png"));

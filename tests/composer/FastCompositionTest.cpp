@@ -166,6 +166,9 @@ TEST(FastComposition, MatchesReferenceOnRandomFramesAndConfigurations) {
       if (run % 3 == 1) paintEmptyPatches(set, rng);
       if (run % 3 == 2) brightenBorders(set);
       const CompositionSettings settings = run == 0 ? defaultCompositionSettings() : randomSettings(rng);
+      // Prepared for these settings, for others, or not at all.
+      if (run % 4 == 1) fast.prepare(settings);
+      if (run % 4 == 2) fast.prepare(randomSettings(rng));
       expectSameAsReference(fast, set, settings,
                             "threads " + std::to_string(threads) + " run " + std::to_string(run));
     }
