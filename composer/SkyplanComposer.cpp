@@ -35,6 +35,22 @@ SkyplanComposer::SkyplanComposer(RTC::Manager* manager)
       m_SkyplanSystemContServPort("SkyplanSystemContServ"),
       m_recovery(*this)
 {
+    // Built once: an idle tick only asks whether a record has come.
+    m_cycleSteps.hasNewRecord = [this] { return m_MultiCaptureDataInIn.isNew(); };
+    m_cycleSteps.readRecord = [this](bool newest) -> const RTC::MultiCameraImages& {
+        m_MultiCaptureDataInIn.read();
+        while (newest && m_MultiCaptureDataInIn.isNew())
+            m_MultiCaptureDataInIn.read();
+        return m_MultiCaptureDataIn;
+    };
+    m_cycleSteps.checkConfiguration = [this] { return checkConfiguration(); };
+    m_cycleSteps.compose = [this] { return composeOverhead(); };
+    m_cycleSteps.saveSnapshot = [this] { return saveSnapshot(); };
+    m_cycleSteps.publish = [this] {
+        m_SkyplanDataOutOut.write();
+        skyplan::reportFps();
+    };
+    m_cycleSteps.printLine = [](const std::string& line) { std::cout << line << std::endl; };
 }
 
 SkyplanComposer::~SkyplanComposer() = default;
@@ -115,24 +131,7 @@ RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
     if (!readControlRequests(action))
         return RTC::RTC_ERROR;
 
-    skyplan::ComposerCycleSteps steps;
-    steps.hasNewRecord = [this] { return m_MultiCaptureDataInIn.isNew(); };
-    steps.readRecord = [this](bool newest) -> const RTC::MultiCameraImages& {
-        m_MultiCaptureDataInIn.read();
-        while (newest && m_MultiCaptureDataInIn.isNew())
-            m_MultiCaptureDataInIn.read();
-        return m_MultiCaptureDataIn;
-    };
-    steps.checkConfiguration = [this] { return checkConfiguration(); };
-    steps.compose = [this] { return composeOverhead(); };
-    steps.saveSnapshot = [this] { return saveSnapshot(); };
-    steps.publish = [this] {
-        m_SkyplanDataOutOut.write();
-        skyplan::reportFps();
-    };
-    steps.printLine = [](const std::string& line) { std::cout << line << std::endl; };
-
-    switch (skyplan::runComposerCycle(action, steps)) {
+    switch (skyplan::runComposerCycle(action, m_cycleSteps)) {
     case skyplan::CycleResult::Completed:
         m_recovery.cycleCompleted();
         return RTC::RTC_OK;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ComposerControl.h"
+#include "ComposerCycle.h"
 #include "CompositionCpu.h"
 #include "ErrorRecovery.h"
 #include "SkyplanComposerProfile.h"
@@ -76,6 +77,7 @@ private:
     skyplan::FastComposition m_composition{skyplan::defaultCompositionThreads()};
     skyplan::CompositionSettings m_settings; // from the last configuration check
     bool m_copyStamp = false;                // skyplan.timestamps: the record's tm goes on
+    skyplan::ComposerCycleSteps m_cycleSteps; // the steps of onExecute, on this component
     skyplan::CompositionCpu m_compositionCpu{[this] { return m_composition.workerCpuSeconds(); }};
 
     // m_retryCount, m_resetRequest, m_recoveryDeclined; last, as it holds *this.

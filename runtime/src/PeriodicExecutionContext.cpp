@@ -16,7 +16,8 @@ constexpr int maxEarlyCycles = 16;
 } // namespace
 
 PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate)
-    : m_owner(owner), m_machine(target, 0), m_rate(isAcceptedRate(rate) ? rate : defaultExecutionRate)
+    : m_owner(owner), m_machine(target, 0), m_rate(isAcceptedRate(rate) ? rate : defaultExecutionRate),
+      m_period(periodOf(m_rate))
 {
 }
 
@@ -78,16 +79,16 @@ void PeriodicExecutionContext::stopThread()
             return;
         m_quit = true;
     }
-    m_wake.notify_all();
+    m_wake.wakeAll();
     if (std::this_thread::get_id() != m_thread.get_id())
         m_thread.join();
     else
         m_thread.detach();
 }
 
-std::chrono::steady_clock::duration PeriodicExecutionContext::period() const
+std::chrono::steady_clock::duration PeriodicExecutionContext::periodOf(double rate)
 {
-    auto nanoseconds = static_cast<long long>(1e9 / m_rate);
+    auto nanoseconds = static_cast<long long>(1e9 / rate);
     return std::chrono::nanoseconds(nanoseconds > 0 ? nanoseconds : 1);
 }
 
@@ -97,19 +98,23 @@ void PeriodicExecutionContext::run()
     m_machine.startup();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_next = std::chrono::steady_clock::now();
+    // One clock reading per pass: an idle tick is a wake-up and little else.
+    auto now = m_next;
     while (!m_quit) {
-        while (!m_requests.empty()) {
-            Pending pending = m_requests.front();
-            m_requests.pop_front();
-            lock.unlock();
-            ReturnCode_t result = runRequest(pending.kind);
-            if (pending.result)
-                pending.result->set_value(result);
-            lock.lock();
+        if (!m_requests.empty()) {
+            while (!m_requests.empty()) {
+                Pending pending = m_requests.front();
+                m_requests.pop_front();
+                lock.unlock();
+                ReturnCode_t result = runRequest(pending.kind);
+                if (pending.result)
+                    pending.result->set_value(result);
+                lock.lock();
+            }
+            now = std::chrono::steady_clock::now();
         }
         if (m_quit)
             break;
-        auto now = std::chrono::steady_clock::now();
         const bool due = now >= m_next;
         if (m_cycling && (due || m_earlyCycles > 0)) {
             // Any cycle serves one early request; only a due one moves the
@@ -118,24 +123,31 @@ void PeriodicExecutionContext::run()
             if (m_earlyCycles > 0)
                 --m_earlyCycles;
             if (due)
-                m_next += period();
+                m_next += m_period;
             lock.unlock();
             m_owner.updateConfiguration();
             m_machine.cycle();
             lock.lock();
             // After a long action start afresh instead of catching up in a burst.
-            auto after = std::chrono::steady_clock::now();
-            if (m_next + period() < after)
-                m_next = after + period();
+            now = std::chrono::steady_clock::now();
+            if (m_next + m_period < now)
+                m_next = now + m_period;
             continue;
         }
-        if (m_cycling) {
-            // A copy: set_rate moves m_next while this thread waits.
-            auto deadline = m_next;
-            m_wake.wait_until(lock, deadline);
-        } else {
-            m_wake.wait(lock);
-        }
+        // Read under the lock: a request, wake or set_rate after it ends the wait.
+        const std::uint32_t seen = m_wake.current();
+        const bool cycling = m_cycling;
+        // A copy: set_rate moves m_next while this thread waits.
+        const auto deadline = m_next;
+        lock.unlock();
+        bool timed_out = false;
+        if (cycling)
+            timed_out = m_wake.waitUntil(seen, deadline);
+        else
+            m_wake.wait(seen);
+        // A tick that came on time needs no clock reading: it is the deadline.
+        now = timed_out ? deadline : std::chrono::steady_clock::now();
+        lock.lock();
     }
     // Requests nobody will run any more still get an answer.
     for (auto& pending : m_requests)
@@ -196,7 +208,7 @@ ReturnCode_t PeriodicExecutionContext::post(Request kind)
             return PRECONDITION_NOT_MET;
         m_requests.push_back(Pending{kind, result});
     }
-    m_wake.notify_all();
+    m_wake.wakeAll();
     if (answer.wait_for(requestTimeout) != std::future_status::ready) {
         log::error(m_owner.getInstanceName() + ": state change still pending after 20 s");
         return RTC_ERROR;
@@ -251,13 +263,14 @@ ReturnCode_t PeriodicExecutionContext::set_rate(CORBA::Double rate)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_rate = rate;
+        m_period = periodOf(rate);
         // The next cycle comes within one new period, not at the deadline
         // the old (perhaps far slower) rate set.
-        auto soonest = std::chrono::steady_clock::now() + period();
+        auto soonest = std::chrono::steady_clock::now() + m_period;
         if (m_next > soonest)
             m_next = soonest;
     }
-    m_wake.notify_all();
+    m_wake.wakeAll();
     return post(Request::RateChanged);
 }
 
@@ -315,7 +328,7 @@ void PeriodicExecutionContext::wake()
         if (m_earlyCycles < maxEarlyCycles)
             ++m_earlyCycles;
     }
-    m_wake.notify_all();
+    m_wake.wakeAll();
 }
 
 void PeriodicExecutionContext::tick()

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "LifecycleStateMachine.h"
+#include "WakeWord.h"
 
 #include <rtm/idl/OpenRTMSkel.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <future>
 #include <memory>
@@ -81,7 +81,7 @@ private:
     ReturnCode_t runRequest(Request kind);
     void run();
     bool isOwner(LightweightRTObject_ptr comp);
-    std::chrono::steady_clock::duration period() const;
+    static std::chrono::steady_clock::duration periodOf(double rate);
 
     RTObject_impl& m_owner;
     LifecycleStateMachine m_machine;
@@ -90,9 +90,10 @@ private:
     mutable std::mutex m_refMutex;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    WakeWord m_wake; // changed for each request, wake, set_rate and stop
     std::deque<Pending> m_requests;
     double m_rate;
+    std::chrono::steady_clock::duration m_period; // of m_rate
     int m_earlyCycles = 0; // cycles asked for by wake() and not run yet
     // When the next cycle starts; moved closer by set_rate.
     std::chrono::steady_clock::time_point m_next{};

@@ -18,6 +18,23 @@
 
 namespace RTC {
 
+template <class Action>
+ReturnCode_t RTObject_impl::guarded(const char* action_name, const Action& action)
+{
+    try {
+        return action();
+    } catch (const std::exception& e) {
+        log::error(getInstanceName() + ": " + action_name + " threw an exception (" + e.what() +
+                   "); counted as RTC_ERROR");
+    } catch (const CORBA::Exception& e) {
+        log::error(getInstanceName() + ": " + action_name + " threw CORBA exception " + e._name() +
+                   "; counted as RTC_ERROR");
+    } catch (...) {
+        log::error(getInstanceName() + ": " + action_name + " threw an exception; counted as RTC_ERROR");
+    }
+    return RTC_ERROR;
+}
+
 // Connects the state machine to the component's overridable actions.
 class ComponentActions : public LifecycleTarget {
 public:
@@ -76,21 +93,6 @@ ReturnCode_t RTObject_impl::onReset(UniqueId) { return RTC_OK; }
 ReturnCode_t RTObject_impl::onStateUpdate(UniqueId) { return RTC_OK; }
 ReturnCode_t RTObject_impl::onRateChanged(UniqueId) { return RTC_OK; }
 
-ReturnCode_t RTObject_impl::guarded(const char* action_name, const std::function<ReturnCode_t()>& action)
-{
-    try {
-        return action();
-    } catch (const std::exception& e) {
-        log::error(getInstanceName() + ": " + action_name + " threw an exception (" + e.what() +
-                   "); counted as RTC_ERROR");
-    } catch (const CORBA::Exception& e) {
-        log::error(getInstanceName() + ": " + action_name + " threw CORBA exception " + e._name() +
-                   "; counted as RTC_ERROR");
-    } catch (...) {
-        log::error(getInstanceName() + ": " + action_name + " threw an exception; counted as RTC_ERROR");
-    }
-    return RTC_ERROR;
-}
 
 // ComponentAction from outside: the actions run only on the component's own
 // execution context, one at a time, so a remote caller is refused.

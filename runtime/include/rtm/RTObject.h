@@ -153,8 +153,10 @@ public:
 private:
     friend class ComponentActions;
     // Runs one lifecycle action; an exception leaving it is logged in one
-    // line and counts as RTC_ERROR.
-    ReturnCode_t guarded(const char* action_name, const std::function<ReturnCode_t()>& action);
+    // line and counts as RTC_ERROR. A template, so the cycle's two actions
+    // per tick cost no allocation.
+    template <class Action>
+    ReturnCode_t guarded(const char* action_name, const Action& action);
     void deactivateSelf();
     void prefixPortName(PortBase& port);
     // The port's name without the "Instance0." prefix.
