@@ -23,7 +23,7 @@ bool toBgr(const cv::Mat& frame, cv::Mat& bgr)
 
 }  // namespace
 
-bool copyFrameToImage(const cv::Mat& frame, RTC::CameraImage& image)
+bool putFrameInImage(const cv::Mat& frame, RTC::CameraImage& image, cv::Mat& kept)
 {
   if (frame.empty() || frame.dims != 2)
     return false;
@@ -31,14 +31,23 @@ bool copyFrameToImage(const cv::Mat& frame, RTC::CameraImage& image)
   if (!toBgr(frame, bgr))
     return false;
   const std::size_t rowBytes = static_cast<std::size_t>(bgr.cols) * 3;
-  const std::size_t length = rowBytes * static_cast<std::size_t>(bgr.rows);
+  const auto length = static_cast<CORBA::ULong>(rowBytes * static_cast<std::size_t>(bgr.rows));
   image.width = static_cast<CORBA::UShort>(bgr.cols);
   image.height = static_cast<CORBA::UShort>(bgr.rows);
-  image.pixels.length(static_cast<CORBA::ULong>(length));
+  if (bgr.isContinuous()) {
+    kept = bgr;
+    image.pixels.replace(length, length, kept.data, false);
+    return true;
+  }
+  // The sequence may still refer to a kept frame: never write into that.
+  if (!image.pixels.release())
+    image.pixels.replace(0, 0, nullptr, false);
+  image.pixels.length(length);
   unsigned char* out = image.pixels.get_buffer();
   // Row by row, since a frame may be a view with padding between its rows.
   for (int row = 0; row < bgr.rows; ++row)
     std::memcpy(out + rowBytes * static_cast<std::size_t>(row), bgr.ptr(row), rowBytes);
+  kept.release();
   return true;
 }
 
