@@ -1,6 +1,7 @@
 #include "OpenCvWindowSystem.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <opencv2/core/utility.hpp>
@@ -23,6 +24,13 @@ OpenCvWindowSystem::OpenCvWindowSystem() {
   cv::setNumThreads(0);
 }
 
+void OpenCvWindowSystem::prepareProcess() {
+  // Through shared memory, Qt waits for the X server after each window's
+  // paint; for nine small windows sending the pixels costs both sides less.
+  // A user's own choice stays.
+  setenv("QT_XCB_NO_MITSHM", "1", 0);
+}
+
 void OpenCvWindowSystem::namedWindow(const std::string& title) {
   if (!m_openTitles.insert(title).second) return;
   cv::namedWindow(title, kWindowFlags);
@@ -30,6 +38,8 @@ void OpenCvWindowSystem::namedWindow(const std::string& title) {
 
 void OpenCvWindowSystem::resizeWindow(const std::string& title, int width, int height) {
   cv::resizeWindow(title, width, height);
+  const auto shown = m_shown.find(title);
+  if (shown != m_shown.end()) shown->second.areaAsked.forget();
 }
 
 void OpenCvWindowSystem::moveWindow(const std::string& title, int x, int y) {
@@ -37,34 +47,44 @@ void OpenCvWindowSystem::moveWindow(const std::string& title, int x, int y) {
 }
 
 void OpenCvWindowSystem::imshow(const std::string& title, const cv::Mat& image) {
-  // The window's size now: the user may have resized it since.
-  const cv::Rect area = cv::getWindowImageRect(title);
-  if (area.width <= 0 || area.height <= 0 || area.size() == image.size()) {
+  m_events.shown();
+  Shown& shown = m_shown[title];
+  // The window's size now, or a moment ago: the user may have resized it.
+  const ViewerClock::time_point now = ViewerClock::now();
+  if (shown.areaAsked.due(now)) {
+    shown.area = cv::getWindowImageRect(title).size();
+    shown.areaAsked.done(now);
+  }
+  const cv::Size area = shown.area;
+  if (area.width <= 0 || area.height <= 0 || area == image.size()) {
     cv::imshow(title, image);
     return;
   }
   // Averaging is cheap only for whole-number shrink factors (a camera frame
   // into a window of half its size); any other size is interpolated.
   const bool wholeFactors = image.cols % area.width == 0 && image.rows % area.height == 0;
-  cv::Mat& fitted = m_fitted[title];
-  cv::resize(image, fitted, area.size(), 0, 0, wholeFactors ? cv::INTER_AREA : cv::INTER_LINEAR);
-  cv::imshow(title, fitted);
+  cv::resize(image, shown.fitted, area, 0, 0, wholeFactors ? cv::INTER_AREA : cv::INTER_LINEAR);
+  cv::imshow(title, shown.fitted);
 }
 
 void OpenCvWindowSystem::waitKey(int milliseconds) {
   // HighGUI's own wait polls the window system every millisecond, which
   // costs an idle viewer a few percent of a core; the pending events are
-  // handled once instead, and the rest of the time is slept. The key code is
+  // handled once instead (in a cycle that showed a picture, and otherwise
+  // every few cycles), and the rest of the time is slept. The key code is
   // ignored either way.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  cv::pollKey();
-  std::this_thread::sleep_until(until);
+  const ViewerClock::time_point now = ViewerClock::now();
+  if (m_events.due(now)) {
+    cv::pollKey();
+    m_events.polled(now);
+  }
+  std::this_thread::sleep_until(now + std::chrono::milliseconds(milliseconds));
 }
 
 void OpenCvWindowSystem::destroyAllWindows() {
   cv::destroyAllWindows();
   m_openTitles.clear();
-  m_fitted.clear();
+  m_shown.clear();
 }
 
 }  // namespace skyplan

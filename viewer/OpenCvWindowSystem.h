@@ -7,6 +7,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include "EventPolling.h"
 #include "WindowSystem.h"
 
 namespace skyplan {
@@ -14,6 +15,9 @@ namespace skyplan {
 class OpenCvWindowSystem : public WindowSystem {
  public:
   OpenCvWindowSystem();
+  // Settings the window system reads at its start; called first thing in
+  // main, before any other thread runs.
+  static void prepareProcess();
 
   void namedWindow(const std::string& title) override;
   void resizeWindow(const std::string& title, int width, int height) override;
@@ -27,9 +31,18 @@ class OpenCvWindowSystem : public WindowSystem {
   // title when asked to open it again, and would open a second one; so the
   // windows opened here are remembered until they are all destroyed.
   std::set<std::string> m_openTitles;
-  // Each window's picture at the window's own size: HighGUI then only
-  // copies it to the screen instead of scaling it while it paints.
-  std::map<std::string, cv::Mat> m_fitted;
+  struct Shown {
+    // The picture at the window's own size: HighGUI then only copies it to
+    // the screen instead of scaling it while it paints.
+    cv::Mat fitted;
+    // The window's size as last asked; asking costs a search through all
+    // windows, so it is asked again only every so often, often enough to
+    // follow the user's resizing.
+    cv::Size area;
+    RefreshInterval areaAsked{std::chrono::milliseconds(200)};
+  };
+  std::map<std::string, Shown> m_shown;
+  EventPolling m_events;
 };
 
 }  // namespace skyplan

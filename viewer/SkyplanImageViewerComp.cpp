@@ -1,6 +1,7 @@
 // The SkyplanImageViewerComp program: hosts one SkyplanImageViewer.
 
 #include "ComponentHost.h"
+#include "OpenCvWindowSystem.h"
 #include "SkyplanImageViewer.h"
 #include "SkyplanImageViewerProfile.h"
 
@@ -9,5 +10,6 @@ extern "C" void SkyplanImageViewerInit(RTC::Manager* manager) {
 }
 
 int main(int argc, char** argv) {
+  skyplan::OpenCvWindowSystem::prepareProcess();
   return skyplan::runComponentHost(argc, argv, {SkyplanImageViewerInit, "SkyplanImageViewer"});
 }

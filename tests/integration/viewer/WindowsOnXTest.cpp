@@ -87,6 +87,34 @@ TEST_F(ViewerWindows, ShowModesAndSizesAreTakenAtActivation) {
   stopViewer();
 }
 
+TEST_F(ViewerWindows, AWindowTheUserResizesShowsTheNextPicturesFilledToItsNewSize) {
+  XvfbServer x(1920, 1080);
+  ASSERT_TRUE(x.running());
+  startViewer(x.display());
+  activate();
+  injectCameras(cameraPictures(8));
+  ASSERT_TRUE(showsEventually(x, titleOf(0), cameraPictures(1)[0]));
+
+  // Larger, and smaller with another aspect ratio; slot A's window stays
+  // clear of its neighbours either way, so the screen shows all of it.
+  const WindowSize sizes[] = {{240, 160}, {120, 150}};
+  char slot = 'J';
+  for (const WindowSize& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ASSERT_TRUE(resizeWindowsTitled(x.display(), titleOf(0), size.width, size.height));
+    ASSERT_TRUE(eventually([&] {
+      const std::vector<XWindow> found = viewableWindowsTitled(x.display(), titleOf(0));
+      return found.size() == 1 && found[0].width == size.width && found[0].height == size.height;
+    }));
+    std::vector<cv::Mat> pictures = cameraPictures(8);
+    pictures[0] = slotPicture(slot++, {320, 240});
+    injectCameras(pictures);
+    EXPECT_TRUE(showsEventually(x, titleOf(0), pictures[0]));
+    EXPECT_TRUE(showsEventually(x, titleOf(1), pictures[1]));
+  }
+  stopViewer();
+}
+
 TEST_F(ViewerWindows, ADesktopSmallerThanTheLayoutGivesTwoWarningLinesAfterCreation) {
   struct Case {
     int width, height;

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <utility>
+
 namespace skyplan::test {
 
 namespace {
@@ -47,11 +49,10 @@ std::string titleOf(Display* display, Window window) {
 
 }  // namespace
 
-std::vector<XWindow> topLevelWindows(const std::string& name) {
-  std::vector<XWindow> result;
-  DisplayConnection connection(name);
-  Display* display = connection.get();
-  if (display == nullptr) return result;
+namespace {
+// The root window's children on an open display, with their X ids.
+std::vector<std::pair<Window, XWindow>> listTopLevel(Display* display) {
+  std::vector<std::pair<Window, XWindow>> result;
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
@@ -67,10 +68,33 @@ std::vector<XWindow> topLevelWindows(const std::string& name) {
     window.width = attributes.width;
     window.height = attributes.height;
     window.viewable = attributes.map_state == IsViewable;
-    result.push_back(window);
+    result.push_back({children[i], window});
   }
   if (children != nullptr) XFree(children);
   return result;
+}
+}  // namespace
+
+std::vector<XWindow> topLevelWindows(const std::string& name) {
+  std::vector<XWindow> result;
+  DisplayConnection connection(name);
+  if (connection.get() == nullptr) return result;
+  for (const auto& listed : listTopLevel(connection.get())) result.push_back(listed.second);
+  return result;
+}
+
+bool resizeWindowsTitled(const std::string& name, const std::string& title, int width, int height) {
+  DisplayConnection connection(name);
+  Display* display = connection.get();
+  if (display == nullptr) return false;
+  bool resized = false;
+  for (const auto& [id, window] : listTopLevel(display)) {
+    if (!window.viewable || window.title != title) continue;
+    XResizeWindow(display, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    resized = true;
+  }
+  XSync(display, False);
+  return resized;
 }
 
 std::vector<XWindow> viewableWindowsTitled(const std::string& display, const std::string& title) {

@@ -25,6 +25,10 @@ std::vector<XWindow> topLevelWindows(const std::string& display);
 // The viewable top-level windows with the given title.
 std::vector<XWindow> viewableWindowsTitled(const std::string& display, const std::string& title);
 
+// Resizes the viewable top-level windows with the given title, as a user's
+// window manager does; false when there is none or the display cannot be opened.
+bool resizeWindowsTitled(const std::string& display, const std::string& title, int width, int height);
+
 // The whole screen as a CV_8UC3 blue-green-red image; empty on failure.
 cv::Mat screenshot(const std::string& display);
 
