@@ -6,13 +6,14 @@
 //      warped image (B, D, F, H, and E off quarter turns) read;
 //   2. per output row: each run sampled from its slot in one go, background
 //      where no slot can show; then the rare pixels whose sample came out
-//      empty are worked out in full, candidate after candidate, as the canvas
-//      rules place them.
+//      empty get the candidates after their primary, one after the other, as
+//      the canvas rules place them.
 // Slots whose turn moves whole pixels (A, C, G, and quarter turns) are sampled
 // straight from their frames through one combined map. The sampling maps, the
 // plan and what is derived from them are all that is kept between calls; the
 // warped images are scratch, and each call reads only pixels it has written.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <opencv2/imgproc.hpp>
@@ -35,6 +36,12 @@ constexpr int kOutBandRows = 5;
 constexpr int kOutBands = (kCompositeHeight + kOutBandRows - 1) / kOutBandRows;
 constexpr int kOutGroups = emptyGroupCount(kCompositeWidth);
 constexpr std::uint32_t kBackgroundPixel = kBackground * 0x010101u;
+constexpr int kWarpBandRows = 8;
+constexpr int kWarpBands = (kFrameHeight + kWarpBandRows - 1) / kWarpBandRows;
+// Pixels placed in full in one composite beyond which the next one warps
+// whole images: about what a whole warp of the four layer-2 slots costs in
+// the four lookups per tap each of those placements makes otherwise.
+constexpr int kWarpWholeAbove = 20000;
 
 static_assert(kFrameWidth == kPackedWidth && kFrameHeight == kPackedHeight,
               "packed maps are made for camera frames");
@@ -104,6 +111,14 @@ struct FastComposition::State {
   // Per slot and turned pixel: its sample is black whatever the frame.
   std::array<std::vector<std::uint8_t>, kSlotCount> black;
   std::array<std::vector<std::uint8_t>, kSlotCount> warped;
+  // Whether this composite warps the whole image of every slot sampled
+  // through one, which makes the samples of its full placements single
+  // lookups. Chosen when the previous composite placed many pixels in full
+  // (dark or covered cameras): its output is the same either way.
+  bool warpWhole = false;
+  std::atomic<int> placedInFull{0};
+  std::array<int, kSlotCount * kFrameHeight / kWarpBandRows> wholeWarpItems{};
+  int wholeWarpItemCount = 0;
   std::array<PlanSlot, kSlotCount> planSlots;
   CompositionPlan plan;
   bool planned = false;
@@ -184,6 +199,19 @@ struct FastComposition::State {
   SourceImage frame(int slot) const { return {(*frames)[slot].pixels, kFrameWidth, kFrameHeight, kFrameStride}; }
   SourceImage warpedImage(int slot) const { return {warped[slot].data(), kFrameWidth, kFrameHeight, kFrameStride}; }
 
+  void warpWholeItem(int item) {
+    const int slot = wholeWarpItems[item] / kWarpBands, band = wholeWarpItems[item] % kWarpBands;
+    const cv::Rect rows(0, band * kWarpBandRows, kFrameWidth, std::min(kWarpBandRows, kFrameHeight - band * kWarpBandRows));
+    warpRect(frame(slot), groundMap, rows, warped[slot].data(), kFrameStride);
+  }
+
+  void planWholeWarp() {
+    wholeWarpItemCount = 0;
+    for (int slot = 0; slot < kSlotCount; ++slot)
+      if (planSlots[slot].throughWarped)
+        for (int band = 0; band < kWarpBands; ++band) wholeWarpItems[wholeWarpItemCount++] = slot * kWarpBands + band;
+  }
+
   void warpGroup(int group) {
     for (const WarpRun* w = plan.warpGroupBegin(group); w != plan.warpGroupEnd(group); ++w) {
       const std::size_t first = std::size_t(w->row) * kFrameWidth + w->column;
@@ -191,11 +219,13 @@ struct FastComposition::State {
     }
   }
 
-  // The slot's sample at map index, whatever the slot's kind; through the
-  // warped image its four taps are warped here, so it needs nothing of pass 1.
+  // The slot's sample at map index, whatever the slot's kind. Through the
+  // warped image it is read there after a whole warp; otherwise its four
+  // taps are warped here, as pass 1 warped only what primary samples read.
   std::uint32_t sampleSlot(int slot, std::size_t index) const {
     if (hasDirect[slot]) return samplePackedValue(frame(slot), direct[slot], index);
     const SampleMap& turn = rotation[slot];
+    if (warpWhole) return samplePackedValue(warpedImage(slot), turn, index);
     if (turn.packed[index] & kPackedOutside) return 0;
     const int sx = turn.xy[2 * index], sy = turn.xy[2 * index + 1];
     std::uint32_t taps[4];
@@ -215,31 +245,47 @@ struct FastComposition::State {
     return v;
   }
 
-  // One output pixel as the canvas rules place it: the last layer-1 slot
-  // covering it, then each covering layer-2 slot while the pixel is empty,
-  // then black to background.
-  void placeInFull(int outRow, int column, std::uint8_t* d) const {
-    auto covering = [&](int slot, std::size_t* index) {
-      const PlanSlot& p = planSlots[slot];
-      const int r = outRow - p.top, c = column - p.left;
-      if (!p.shown || r < p.firstRow || r >= p.lastRow || c < p.firstColumn || c >= p.lastColumn) return false;
-      *index = std::size_t(r) * std::size_t(p.width) + std::size_t(c);
-      return true;
-    };
-    std::uint32_t value = kBackgroundPixel;
-    std::size_t index = 0;
-    for (auto slot = kLayer1Slots.rbegin(); slot != kLayer1Slots.rend(); ++slot) {
-      if (covering(*slot, &index)) {
-        value = sampleSlot(*slot, index);
-        break;
-      }
+  // The layer-2 slots covering one output row: turned-pixel index of each
+  // output column, and the output columns [first, last) they cover.
+  struct Layer2Row {
+    std::array<int, 4> first{}, last{};
+    std::array<std::ptrdiff_t, 4> indexOfColumn0{};
+  };
+
+  Layer2Row layer2Row(int outRow) const {
+    Layer2Row row;
+    for (int k = 0; k < 4; ++k) {
+      const PlanSlot& p = planSlots[kLayer2Slots[k]];
+      const int r = outRow - p.top;
+      if (!p.shown || r < p.firstRow || r >= p.lastRow) continue;  // covers nothing: first == last
+      row.first[k] = p.firstColumn + p.left;
+      row.last[k] = p.lastColumn + p.left;
+      row.indexOfColumn0[k] = std::ptrdiff_t(r) * p.width - p.left;
     }
-    for (int slot : kLayer2Slots)
-      if (isEmptyValue(value) && covering(slot, &index)) value = sampleSlot(slot, index);
-    storePixel(d, value == 0 ? kBackgroundPixel : value);
+    return row;
   }
 
-  void placeRow(int outRow) {
+  // An output pixel whose primary sample came out empty, as the canvas rules
+  // place it: every candidate before its primary is black whatever the
+  // frames, so it shows the first non-empty sample of the layer-2 slots
+  // after the primary in the order H, B, F, D, else background.
+  void placeAfterPrimary(const Layer2Row& row, int primary, int column, std::uint8_t* d) const {
+    const auto k0 = std::find(kLayer2Slots.begin(), kLayer2Slots.end(), primary);
+    for (int k = k0 == kLayer2Slots.end() ? 0 : int(k0 - kLayer2Slots.begin()) + 1; k < 4; ++k) {
+      if (column < row.first[k] || column >= row.last[k]) continue;
+      const int slot = kLayer2Slots[k];
+      const std::size_t index = std::size_t(row.indexOfColumn0[k] + column);
+      if (black[slot][index]) continue;
+      const std::uint32_t value = sampleSlot(slot, index);
+      if (!isEmptyValue(value)) {
+        storePixel(d, value);
+        return;
+      }
+    }
+    std::memset(d, kBackground, 3);
+  }
+
+  int placeRow(int outRow) {
     std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
     const OutputRun* begin = plan.rowBegin(outRow);
     const OutputRun* end = plan.rowEnd(outRow);
@@ -255,22 +301,35 @@ struct FastComposition::State {
     }
     std::array<std::uint64_t, kOutGroups> empty;
     scanEmptyPixels(row, kCompositeWidth, empty.data());
+    int inFull = 0;
+    Layer2Row layer2;
     for (const OutputRun* run = begin; run != end; ++run) {
       if (run->slot == kNoSlot) continue;
-      forEachEmptyPixel(empty.data(), run->column, run->column + run->count,
-                        [&](int column) { placeInFull(outRow, column, row + std::size_t(column) * 3); });
+      forEachEmptyPixel(empty.data(), run->column, run->column + run->count, [&](int column) {
+        if (inFull++ == 0) layer2 = layer2Row(outRow);
+        placeAfterPrimary(layer2, run->slot, column, row + std::size_t(column) * 3);
+      });
     }
+    return inFull;
   }
 
   void placeBand(int band) {
     const int firstRow = band * kOutBandRows;
     const int lastRow = std::min(kCompositeHeight, firstRow + kOutBandRows);
-    for (int outRow = firstRow; outRow < lastRow; ++outRow) placeRow(outRow);
+    int inFull = 0;
+    for (int outRow = firstRow; outRow < lastRow; ++outRow) inFull += placeRow(outRow);
+    if (inFull) placedInFull.fetch_add(inFull, std::memory_order_relaxed);
   }
 
   void compose(const CompositionSettings& settings) {
     updatePlan(settings);
-    pool.run(plan.warpGroupCount(), [](void* c, int i) { static_cast<State*>(c)->warpGroup(i); }, this);
+    warpWhole = placedInFull.exchange(0, std::memory_order_relaxed) > kWarpWholeAbove;
+    if (warpWhole) {
+      planWholeWarp();
+      pool.run(wholeWarpItemCount, [](void* c, int i) { static_cast<State*>(c)->warpWholeItem(i); }, this);
+    } else {
+      pool.run(plan.warpGroupCount(), [](void* c, int i) { static_cast<State*>(c)->warpGroup(i); }, this);
+    }
     pool.run(kOutBands, [](void* c, int i) { static_cast<State*>(c)->placeBand(i); }, this);
     pool.rest();
   }

@@ -240,15 +240,21 @@ TEST(SamplingMap, QuarterTurnRotationsMoveWholePixels) {
   EXPECT_FALSE(movesWholePixels(map));
 }
 
-TEST(FastComposition, MatchesReferenceOnUniformFrames) {
+// Frames of one colour leave most samples empty: the next composite then
+// warps whole images, whatever its own frames and settings are.
+TEST(FastComposition, MatchesReferenceOnUniformFramesAndAfterThem) {
   FastComposition fast(2);
   test::FrameSet set;
+  std::mt19937 rng(9);
   const std::array<std::array<std::uint8_t, 3>, 4> colours = {
       {{0, 0, 0}, {kBackground, kBackground, kBackground}, {255, 255, 255}, {205, 205, 204}}};
   for (const auto& c : colours) {
+    const std::string colour = std::to_string(c[0]) + "," + std::to_string(c[2]);
     set.fillAll(c[0], c[1], c[2]);
-    expectSameAsReference(fast, set, defaultCompositionSettings(),
-                          "colour " + std::to_string(c[0]) + "," + std::to_string(c[2]));
+    expectSameAsReference(fast, set, defaultCompositionSettings(), "colour " + colour);
+    set.randomise(std::uint32_t(rng()));
+    paintEmptyPatches(set, rng);
+    expectSameAsReference(fast, set, randomSettings(rng), "random frames after colour " + colour);
   }
 }
 
