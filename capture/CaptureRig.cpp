@@ -290,7 +290,8 @@ bool CaptureRig::captureCamera(std::uint32_t camera, CaptureAction action, long 
   }
   if (m_record.images.length() != 8)
     sizeRecord();
-  if (!copyFrameToImage(frame, m_record.images[static_cast<CORBA::ULong>(slot)])) {
+  if (!putFrameInImage(frame, m_record.images[static_cast<CORBA::ULong>(slot)],
+                       m_slotFrames[static_cast<std::size_t>(slot)])) {
     m_console << "[ERROR MESSEGE]Camera Frame Format Error = [" << slot << "], ["
               << frame.channels() << "]" << std::endl;
     return false;

@@ -105,6 +105,8 @@ private:
   SnapshotSet m_snapshotFiles;       // the files of the snapshot being taken
   SlotSerials m_checkedSerials;      // the serials checkSerials saw last
   bool m_serialsChecked = false;
+  // The frames the record's slots refer to, held until the slot's next frame.
+  std::array<cv::Mat, 8> m_slotFrames;
   std::optional<PassClock> m_passClock;
   std::function<void(PassClock::Clock::time_point)> m_passWait;
   std::function<RTC::Time()> m_wallClock;

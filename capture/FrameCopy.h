@@ -13,4 +13,10 @@ namespace skyplan {
 // empty frame or a channel count that has no BGR conversion.
 bool copyFrameToImage(const cv::Mat& frame, RTC::CameraImage& image);
 
+// As copyFrameToImage, except that a frame already in the slot's form (8-bit
+// BGR, rows without padding) is not copied: the image refers to the frame's
+// pixels and `keep` holds them. The frame must stay unchanged until the
+// record has been written; a camera's next frame is read in the next pass.
+bool putFrameInImage(const cv::Mat& frame, RTC::CameraImage& image, cv::Mat& keep);
+
 }  // namespace skyplan

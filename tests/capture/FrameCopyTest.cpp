@@ -77,3 +77,53 @@ TEST(FrameCopy, ReusesThePixelBufferForSmallerFrames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FramePut, ABgrFrameIsReferredToAndAnyOtherIsCopiedWithoutTouchingIt)
+{
+  cv::Mat bgr(6, 8, CV_8UC3);
+  cv::randu(bgr, 0, 256);
+  const std::vector<unsigned char> original = bytesOf(bgr);
+  RTC::CameraImage image;
+  cv::Mat keep;
+  ASSERT_TRUE(skyplan::putFrameInImage(bgr, image, keep));
+  EXPECT_EQ(image.pixels.get_buffer(), bgr.data);
+  EXPECT_EQ(image.width, 8);
+  EXPECT_EQ(image.height, 6);
+  EXPECT_EQ(pixelsOf(image), original);
+
+  // The next frame of the slot needs converting: it goes to storage of the
+  // image's own, never into the frame referred to before.
+  const cv::Mat next_frames[] = {cv::Mat(3, 4, CV_8UC1, cv::Scalar(9)),
+                                 cv::Mat(12, 12, CV_8UC3, cv::Scalar(1, 2, 3))(cv::Rect(1, 1, 4, 3))};
+  for (const cv::Mat& next : next_frames) {
+    RTC::CameraImage slot;
+    cv::Mat held;
+    ASSERT_TRUE(skyplan::putFrameInImage(bgr, slot, held));
+    ASSERT_TRUE(skyplan::putFrameInImage(next, slot, held));
+    EXPECT_NE(slot.pixels.get_buffer(), bgr.data);
+    EXPECT_EQ(slot.pixels.length(), 4u * 3u * 3u);
+    EXPECT_EQ(slot.pixels[0], next.channels() == 1 ? 9 : 1);
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(bytesOf(bgr), original);
+  }
+}
+
+TEST(FramePut, TheReferredPixelsLiveAsLongAsTheSlotHoldsThem)
+{
+  RTC::CameraImage image;
+  cv::Mat keep;
+  {
+    cv::Mat frame(4, 4, CV_8UC3, cv::Scalar(7, 8, 9));
+    ASSERT_TRUE(skyplan::putFrameInImage(frame, image, keep));
+  }
+  EXPECT_EQ(image.pixels.get_buffer(), keep.data);
+  EXPECT_EQ(image.pixels[2], 9);
+  // A copy of the image owns its pixels.
+  RTC::CameraImage copy(image);
+  EXPECT_NE(copy.pixels.get_buffer(), keep.data);
+  EXPECT_EQ(pixelsOf(copy), pixelsOf(image));
+}
+
+}  // namespace
