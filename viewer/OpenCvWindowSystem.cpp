@@ -8,6 +8,8 @@
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "QtWindowPaint.h"
+
 namespace skyplan {
 
 namespace {
@@ -34,6 +36,7 @@ void OpenCvWindowSystem::prepareProcess() {
 void OpenCvWindowSystem::namedWindow(const std::string& title) {
   if (!m_openTitles.insert(title).second) return;
   cv::namedWindow(title, kWindowFlags);
+  markViewOpaque(title);
 }
 
 void OpenCvWindowSystem::resizeWindow(const std::string& title, int width, int height) {
