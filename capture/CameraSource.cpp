@@ -125,7 +125,7 @@ void CameraSource::read(cv::Mat& frame, long sceneFrame)
   if (m_spec.kind == CameraSourceSpec::Kind::Scene) {
     m_sceneFrame = sceneFrame >= 0 ? sceneFrame : m_sceneFrame + 1;
 #ifdef SKYPLAN_HAVE_SCENE
-    // The stream keeps the picture; the record refers to it until it is sent.
+    // The stream keeps the picture; the caller copies it into the record.
     frame = m_scene->render(m_sceneFrame);
 #endif
     return;

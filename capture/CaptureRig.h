@@ -97,6 +97,9 @@ private:
   CaptureHardware& m_hardware;
   std::array<const std::string*, 8> m_serials;
   RTC::MultiCameraImages& m_record;
+  // The frames the record's slots refer to, each held until its slot gets
+  // the next one: the record is published without copying them.
+  std::array<cv::Mat, 8> m_slotFrames;
   std::ostream& m_console;
   CaptureSettings m_settings;
   ControlMemory m_control;           // m_changeMode, m_captureMode, m_captureTrigger
@@ -105,8 +108,6 @@ private:
   SnapshotSet m_snapshotFiles;       // the files of the snapshot being taken
   SlotSerials m_checkedSerials;      // the serials checkSerials saw last
   bool m_serialsChecked = false;
-  // The frames the record's slots refer to, held until the slot's next frame.
-  std::array<cv::Mat, 8> m_slotFrames;
   std::optional<PassClock> m_passClock;
   std::function<void(PassClock::Clock::time_point)> m_passWait;
   std::function<RTC::Time()> m_wallClock;

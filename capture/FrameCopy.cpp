@@ -23,7 +23,7 @@ bool toBgr(const cv::Mat& frame, cv::Mat& bgr)
 
 }  // namespace
 
-bool copyFrameToImage(const cv::Mat& frame, RTC::CameraImage& image)
+bool putFrameInImage(const cv::Mat& frame, RTC::CameraImage& image, cv::Mat& kept)
 {
   if (frame.empty() || frame.dims != 2)
     return false;
@@ -31,33 +31,23 @@ bool copyFrameToImage(const cv::Mat& frame, RTC::CameraImage& image)
   if (!toBgr(frame, bgr))
     return false;
   const std::size_t rowBytes = static_cast<std::size_t>(bgr.cols) * 3;
-  const std::size_t length = rowBytes * static_cast<std::size_t>(bgr.rows);
+  const auto length = static_cast<CORBA::ULong>(rowBytes * static_cast<std::size_t>(bgr.rows));
   image.width = static_cast<CORBA::UShort>(bgr.cols);
   image.height = static_cast<CORBA::UShort>(bgr.rows);
-  // Pixels the image referred to belong to a frame: never written here.
+  if (bgr.isContinuous()) {
+    kept = bgr;
+    image.pixels.replace(length, length, kept.data, false);
+    return true;
+  }
+  // The sequence may still refer to a kept frame: never write into that.
   if (!image.pixels.release())
-    image.pixels.replace(0, 0, nullptr, true);
-  image.pixels.length(static_cast<CORBA::ULong>(length));
+    image.pixels.replace(0, 0, nullptr, false);
+  image.pixels.length(length);
   unsigned char* out = image.pixels.get_buffer();
   // Row by row, since a frame may be a view with padding between its rows.
   for (int row = 0; row < bgr.rows; ++row)
     std::memcpy(out + rowBytes * static_cast<std::size_t>(row), bgr.ptr(row), rowBytes);
-  return true;
-}
-
-bool putFrameInImage(const cv::Mat& frame, RTC::CameraImage& image, cv::Mat& keep)
-{
-  if (frame.empty() || frame.dims != 2 || frame.type() != CV_8UC3 || !frame.isContinuous()) {
-    const bool copied = copyFrameToImage(frame, image);
-    if (copied)
-      keep.release();
-    return copied;
-  }
-  keep = frame;
-  const auto length = static_cast<CORBA::ULong>(keep.total() * 3);
-  image.width = static_cast<CORBA::UShort>(keep.cols);
-  image.height = static_cast<CORBA::UShort>(keep.rows);
-  image.pixels.replace(length, length, keep.data, false);
+  kept.release();
   return true;
 }
 

@@ -1,4 +1,5 @@
-// Frames into record slots: always 8-bit BGR, width x height x 3 bytes.
+// Frames into record slots: always 8-bit BGR, width x height x 3 bytes,
+// shared when whole and copied when a view.
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -33,7 +34,8 @@ TEST(FrameCopy, ConvertsToThreeChannelBgr)
       {"bgr", {bgr, bgr}}, {"gray", {gray, grayAsBgr}}, {"bgra", {bgra, bgr}}, {"16-bit", {wide, bgr}}};
   for (const auto& [name, frames] : cases) {
     RTC::CameraImage image;
-    ASSERT_TRUE(skyplan::copyFrameToImage(frames.first, image)) << name;
+    cv::Mat kept;
+    ASSERT_TRUE(skyplan::putFrameInImage(frames.first, image, kept)) << name;
     EXPECT_EQ(image.width, 7) << name;
     EXPECT_EQ(image.height, 5) << name;
     EXPECT_EQ(pixelsOf(image), bytesOf(frames.second)) << name;
@@ -47,9 +49,11 @@ TEST(FrameCopy, ViewWithRowPaddingIsCopiedWithoutIt)
   cv::randu(big, 0, 256);
   const cv::Mat view = big(cv::Rect(2, 3, 4, 5));
   RTC::CameraImage image;
-  ASSERT_TRUE(skyplan::copyFrameToImage(view, image));
+  cv::Mat kept;
+  ASSERT_TRUE(skyplan::putFrameInImage(view, image, kept));
   EXPECT_EQ(image.pixels.length(), 4u * 5u * 3u);
   EXPECT_EQ(pixelsOf(image), bytesOf(view));
+  EXPECT_TRUE(image.pixels.release());
 }
 
 TEST(FrameCopy, RefusesWhatHasNoBgrFormAndKeepsTheImage)
@@ -58,72 +62,47 @@ TEST(FrameCopy, RefusesWhatHasNoBgrFormAndKeepsTheImage)
   image.width = 3;
   image.height = 2;
   const cv::Mat refused[] = {cv::Mat(), cv::Mat(4, 4, CV_8UC2, cv::Scalar(1, 2))};
+  cv::Mat kept(1, 1, CV_8UC3);
   for (const cv::Mat& frame : refused) {
-    EXPECT_FALSE(skyplan::copyFrameToImage(frame, image));
+    EXPECT_FALSE(skyplan::putFrameInImage(frame, image, kept));
+    EXPECT_FALSE(kept.empty());
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.height, 2);
   }
 }
 
-TEST(FrameCopy, ReusesThePixelBufferForSmallerFrames)
+// A frame without row padding is published from its own bytes; the image
+// keeps it alive, and a later copy never writes into it.
+TEST(FrameCopy, SharesWholeFramesAndCopiesViewsIntoItsOwnBuffer)
 {
   RTC::CameraImage image;
-  ASSERT_TRUE(skyplan::copyFrameToImage(cv::Mat(24, 32, CV_8UC3, cv::Scalar(1, 2, 3)), image));
-  const unsigned char* buffer = image.pixels.get_buffer();
-  ASSERT_TRUE(skyplan::copyFrameToImage(cv::Mat(12, 16, CV_8UC3, cv::Scalar(4, 5, 6)), image));
-  EXPECT_EQ(image.pixels.get_buffer(), buffer);
+  cv::Mat kept;
+  const unsigned char* shared = nullptr;
+  {
+    const cv::Mat frame(24, 32, CV_8UC3, cv::Scalar(1, 2, 3));
+    shared = frame.data;
+    ASSERT_TRUE(skyplan::putFrameInImage(frame, image, kept));
+  }
+  EXPECT_EQ(image.pixels.get_buffer(), shared);
+  EXPECT_EQ(kept.data, shared);
+  EXPECT_EQ(image.pixels.length(), 32u * 24u * 3u);
+  EXPECT_EQ(image.pixels[0], 1);
+
+  cv::Mat big(20, 20, CV_8UC3, cv::Scalar(4, 5, 6));
+  const cv::Mat earlier = kept;
+  ASSERT_TRUE(skyplan::putFrameInImage(big(cv::Rect(0, 0, 16, 12)), image, kept));
+  EXPECT_NE(image.pixels.get_buffer(), shared);
+  EXPECT_TRUE(image.pixels.release());
+  EXPECT_TRUE(kept.empty());
   EXPECT_EQ(image.pixels.length(), 16u * 12u * 3u);
   EXPECT_EQ(image.pixels[0], 4);
-}
+  EXPECT_EQ(earlier.at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 3));
 
-}  // namespace
-
-namespace {
-
-TEST(FramePut, ABgrFrameIsReferredToAndAnyOtherIsCopiedWithoutTouchingIt)
-{
-  cv::Mat bgr(6, 8, CV_8UC3);
-  cv::randu(bgr, 0, 256);
-  const std::vector<unsigned char> original = bytesOf(bgr);
-  RTC::CameraImage image;
-  cv::Mat keep;
-  ASSERT_TRUE(skyplan::putFrameInImage(bgr, image, keep));
-  EXPECT_EQ(image.pixels.get_buffer(), bgr.data);
-  EXPECT_EQ(image.width, 8);
-  EXPECT_EQ(image.height, 6);
-  EXPECT_EQ(pixelsOf(image), original);
-
-  // The next frame of the slot needs converting: it goes to storage of the
-  // image's own, never into the frame referred to before.
-  const cv::Mat next_frames[] = {cv::Mat(3, 4, CV_8UC1, cv::Scalar(9)),
-                                 cv::Mat(12, 12, CV_8UC3, cv::Scalar(1, 2, 3))(cv::Rect(1, 1, 4, 3))};
-  for (const cv::Mat& next : next_frames) {
-    RTC::CameraImage slot;
-    cv::Mat held;
-    ASSERT_TRUE(skyplan::putFrameInImage(bgr, slot, held));
-    ASSERT_TRUE(skyplan::putFrameInImage(next, slot, held));
-    EXPECT_NE(slot.pixels.get_buffer(), bgr.data);
-    EXPECT_EQ(slot.pixels.length(), 4u * 3u * 3u);
-    EXPECT_EQ(slot.pixels[0], next.channels() == 1 ? 9 : 1);
-    EXPECT_TRUE(held.empty());
-    EXPECT_EQ(bytesOf(bgr), original);
-  }
-}
-
-TEST(FramePut, TheReferredPixelsLiveAsLongAsTheSlotHoldsThem)
-{
-  RTC::CameraImage image;
-  cv::Mat keep;
-  {
-    cv::Mat frame(4, 4, CV_8UC3, cv::Scalar(7, 8, 9));
-    ASSERT_TRUE(skyplan::putFrameInImage(frame, image, keep));
-  }
-  EXPECT_EQ(image.pixels.get_buffer(), keep.data);
-  EXPECT_EQ(image.pixels[2], 9);
-  // A copy of the image owns its pixels.
-  RTC::CameraImage copy(image);
-  EXPECT_NE(copy.pixels.get_buffer(), keep.data);
-  EXPECT_EQ(pixelsOf(copy), pixelsOf(image));
+  // Smaller views reuse the image's buffer.
+  const unsigned char* own = image.pixels.get_buffer();
+  ASSERT_TRUE(skyplan::putFrameInImage(big(cv::Rect(0, 0, 8, 6)), image, kept));
+  EXPECT_EQ(image.pixels.get_buffer(), own);
+  EXPECT_EQ(image.pixels.length(), 8u * 6u * 3u);
 }
 
 }  // namespace
