@@ -33,7 +33,7 @@ class RefreshInterval {
 // closing and exposures to be answered promptly.
 class EventPolling {
  public:
-  static constexpr std::chrono::milliseconds kIdleInterval{40};
+  static constexpr std::chrono::milliseconds kIdleInterval{100};
 
   void shown() { m_shown = true; }
   bool due(ViewerClock::time_point now) const { return m_shown || m_idle.due(now); }
@@ -45,6 +45,31 @@ class EventPolling {
  private:
   bool m_shown = false;
   RefreshInterval m_idle{kIdleInterval};
+};
+
+// How long the 10 ms key wait sleeps: what is left of the interval since the
+// previous wait began. A cycle that its execution context already runs at
+// that interval so does not sleep here, which would wake its thread twice per
+// cycle; a cycle woken early by a record is still held to the interval.
+// Counted from the beginnings, so a sleep once does not carry over into
+// every later cycle.
+class WaitPacing {
+ public:
+  // Shorter sleeps are skipped: the wake-up would cost more than it paces.
+  static constexpr std::chrono::milliseconds kShortestSleep{2};
+
+  // A wait begins now: how long it sleeps.
+  ViewerClock::duration begin(ViewerClock::time_point now, std::chrono::milliseconds interval) {
+    const bool first = !m_begun;
+    const ViewerClock::duration left = m_lastBegin + interval - now;
+    m_begun = true;
+    m_lastBegin = now;
+    return !first && left >= kShortestSleep ? left : ViewerClock::duration::zero();
+  }
+
+ private:
+  bool m_begun = false;
+  ViewerClock::time_point m_lastBegin{};
 };
 
 }  // namespace skyplan

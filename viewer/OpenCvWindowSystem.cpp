@@ -74,14 +74,15 @@ void OpenCvWindowSystem::waitKey(int milliseconds) {
   // HighGUI's own wait polls the window system every millisecond, which
   // costs an idle viewer a few percent of a core; the pending events are
   // handled once instead (in a cycle that showed a picture, and otherwise
-  // every few cycles), and the rest of the time is slept. The key code is
-  // ignored either way.
+  // every few cycles), and what is left of the interval since the previous
+  // wait began is slept. The key code is ignored either way.
   const ViewerClock::time_point now = ViewerClock::now();
   if (m_events.due(now)) {
     cv::pollKey();
     m_events.polled(now);
   }
-  std::this_thread::sleep_until(now + std::chrono::milliseconds(milliseconds));
+  const ViewerClock::duration sleep = m_pacing.begin(now, std::chrono::milliseconds(milliseconds));
+  if (sleep > ViewerClock::duration::zero()) std::this_thread::sleep_until(now + sleep);
 }
 
 void OpenCvWindowSystem::destroyAllWindows() {

@@ -43,6 +43,7 @@ class OpenCvWindowSystem : public WindowSystem {
   };
   std::map<std::string, Shown> m_shown;
   EventPolling m_events;
+  WaitPacing m_pacing;
 };
 
 }  // namespace skyplan
