@@ -73,24 +73,13 @@ const std::vector<TapPairs> kTapPairTable = makeTapPairs();
 const TapPairs* const kTapPairs = kTapPairTable.data();
 
 void samplePixel(const SourceImage& src, int sx, int sy, int fraction, std::uint8_t* d) {
-  if (sx >= src.width || sx + 1 < 0 || sy >= src.height || sy + 1 < 0) {
-    d[0] = d[1] = d[2] = 0;
-    return;
-  }
-  static const std::uint8_t kBlack[3] = {0, 0, 0};
-  auto tap = [&](int x, int y) -> const std::uint8_t* {
-    if (x < 0 || y < 0 || x >= src.width || y >= src.height) return kBlack;
-    return src.pixels + std::size_t(y) * src.stride + std::size_t(x) * 3;
+  // Taps outside the source are black.
+  auto tap = [&](int x, int y) -> std::uint32_t {
+    if (x < 0 || y < 0 || x >= src.width || y >= src.height) return 0;
+    return loadPixel(src.pixels + std::size_t(y) * src.stride + std::size_t(x) * 3);
   };
-  const std::uint8_t* v0 = tap(sx, sy);
-  const std::uint8_t* v1 = tap(sx + 1, sy);
-  const std::uint8_t* v2 = tap(sx, sy + 1);
-  const std::uint8_t* v3 = tap(sx + 1, sy + 1);
-  std::int32_t w[4];
-  tapWeights(fraction, w);
-  for (int k = 0; k < 3; ++k) {
-    d[k] = std::uint8_t((v0[k] * w[0] + v1[k] * w[1] + v2[k] * w[2] + v3[k] * w[3] + kWeightRound) >> 15);
-  }
+  const std::uint32_t taps[4] = {tap(sx, sy), tap(sx + 1, sy), tap(sx, sy + 1), tap(sx + 1, sy + 1)};
+  storePixel(d, blendTaps(taps, fraction));
 }
 
 bool movesWholePixels(const SampleMap& map) {

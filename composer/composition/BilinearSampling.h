@@ -128,6 +128,20 @@ inline void storePixel(std::uint8_t* p, std::uint32_t v) {
   p[2] = std::uint8_t(v >> 16);
 }
 
+// The bilinear blend of four tap values (as loadPixel gives them; top-left,
+// top-right, bottom-left, bottom-right) with one fraction index's weights.
+inline std::uint32_t blendTaps(const std::uint32_t taps[4], int fraction) {
+  std::int32_t w[4];
+  tapWeights(fraction, w);
+  std::uint32_t v = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    std::int32_t sum = kWeightRound;
+    for (int k = 0; k < 4; ++k) sum += std::int32_t((taps[k] >> shift) & 0xff) * w[k];
+    v |= std::uint32_t(sum >> 15) << shift;
+  }
+  return v;
+}
+
 // One destination pixel through a packed map entry (source of the packed
 // size), as loadPixel gives it. Inlined: it is the inner loop of every warp.
 [[gnu::always_inline]] inline std::uint32_t samplePackedValue(const SourceImage& src, const SampleMap& map,
@@ -155,16 +169,9 @@ inline void storePixel(std::uint8_t* p, std::uint32_t v) {
   sum = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
   return std::uint32_t(_mm_cvtsi128_si32(sum)) & 0xffffffu;
 #else
-  std::int32_t w[4];
-  tapWeights(int(e >> kPackedFractionShift), w);
   const std::uint8_t* s1 = s0 + kPackedStride;
-  std::uint32_t v = 0;
-  for (int k = 0; k < 3; ++k) {
-    const std::uint32_t c = std::uint32_t(
-        (s0[k] * w[0] + s0[k + 3] * w[1] + s1[k] * w[2] + s1[k + 3] * w[3] + kWeightRound) >> 15);
-    v |= c << (8 * k);
-  }
-  return v;
+  const std::uint32_t taps[4] = {loadPixel(s0), loadPixel(s0 + 3), loadPixel(s1), loadPixel(s1 + 3)};
+  return blendTaps(taps, int(e >> kPackedFractionShift));
 #endif
 }
 

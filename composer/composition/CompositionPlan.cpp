@@ -114,7 +114,7 @@ void CompositionPlan::collectTaps(const std::array<PlanSlot, kSlotCount>& slots)
         }
         int end = x;
         while (end < kFrameWidth && row[end]) ++end;
-        warpRuns_.push_back({std::uint8_t(slot), 0, std::uint16_t(y), std::uint16_t(x), std::uint16_t(end - x)});
+        warpRuns_.push_back({std::uint8_t(slot), std::uint16_t(y), std::uint16_t(x), std::uint16_t(end - x)});
         groupPixels += end - x;
         if (groupPixels >= kWarpGroupPixels) {
           warpGroupStart_.push_back(std::uint32_t(warpRuns_.size()));

@@ -26,8 +26,7 @@ struct PlanSlot {
   bool shown = false;  // displayed, and partly inside the output window
   int left = 0;        // output column and row of the slot's turned pixel (0, 0)
   int top = 0;
-  int width = 0;       // turned size
-  int height = 0;
+  int width = 0;       // turned width
   int firstColumn = 0;  // visible part, in turned columns and rows, [first, last)
   int lastColumn = 0;
   int firstRow = 0;
@@ -52,7 +51,6 @@ struct OutputRun {
 // Ground-plane pixels [column, column + count) of one row of a slot's warped image.
 struct WarpRun {
   std::uint8_t slot;
-  std::uint8_t unused = 0;
   std::uint16_t row;
   std::uint16_t column;
   std::uint16_t count;

@@ -38,9 +38,9 @@ constexpr int kOutGroups = emptyGroupCount(kCompositeWidth);
 constexpr std::uint32_t kBackgroundPixel = kBackground * 0x010101u;
 constexpr int kWarpBandRows = 8;
 constexpr int kWarpBands = (kFrameHeight + kWarpBandRows - 1) / kWarpBandRows;
-// Pixels placed in full in one composite beyond which the next one warps
-// whole images: about what a whole warp of the four layer-2 slots costs in
-// the four lookups per tap each of those placements makes otherwise.
+// Pixels placed after their primary in one composite beyond which the next
+// one warps whole images: about what a whole warp of the four layer-2 slots
+// costs in the four ground-plane samples each such placement makes otherwise.
 constexpr int kWarpWholeAbove = 20000;
 
 static_assert(kFrameWidth == kPackedWidth && kFrameHeight == kPackedHeight,
@@ -66,8 +66,7 @@ struct FastComposition::State {
     cv::Matx33d ground;
     groundPlaneMatrix().copyTo(ground);
     buildPerspectiveMap(ground, {kFrameWidth, kFrameHeight}, &groundMap);
-    groundBlack.resize(kFramePixels);
-    for (std::size_t i = 0; i < kFramePixels; ++i) groundBlack[i] = (groundMap.packed[i] & kPackedOutside) != 0;
+    findOutside(groundMap, &groundBlack);
     // A and the quarter turns only move whole ground-plane pixels: they are
     // sampled straight from their frames.
     for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -92,7 +91,7 @@ struct FastComposition::State {
           continue;
       }
       hasDirect[slot] = true;
-      findDirectBlack(slot);
+      findOutside(direct[slot], &black[slot]);
     }
     for (int slot = 0; slot < kSlotCount; ++slot) warped[slot].assign(kFrameStride * kFrameHeight, 0);
   }
@@ -112,11 +111,11 @@ struct FastComposition::State {
   std::array<std::vector<std::uint8_t>, kSlotCount> black;
   std::array<std::vector<std::uint8_t>, kSlotCount> warped;
   // Whether this composite warps the whole image of every slot sampled
-  // through one, which makes the samples of its full placements single
-  // lookups. Chosen when the previous composite placed many pixels in full
-  // (dark or covered cameras): its output is the same either way.
+  // through one, which makes the samples of pixels placed after their
+  // primary single lookups. Chosen when the previous composite placed many
+  // such pixels (dark or covered cameras): its output is the same either way.
   bool warpWhole = false;
-  std::atomic<int> placedInFull{0};
+  std::atomic<int> placedAfterPrimary{0};  // in this composite so far
   std::array<int, kSlotCount * kFrameHeight / kWarpBandRows> wholeWarpItems{};
   int wholeWarpItemCount = 0;
   std::array<PlanSlot, kSlotCount> planSlots;
@@ -128,10 +127,10 @@ struct FastComposition::State {
   const Frames* frames = nullptr;
   std::uint8_t* out = nullptr;
 
-  void findDirectBlack(int slot) {
-    const SampleMap& map = direct[slot];
-    black[slot].resize(map.packed.size());
-    for (std::size_t i = 0; i < map.packed.size(); ++i) black[slot][i] = (map.packed[i] & kPackedOutside) != 0;
+  // Per entry of a map from a frame: its sample reads only outside the frame.
+  static void findOutside(const SampleMap& map, std::vector<std::uint8_t>* black) {
+    black->resize(map.packed.size());
+    for (std::size_t i = 0; i < map.packed.size(); ++i) (*black)[i] = (map.packed[i] & kPackedOutside) != 0;
   }
 
   // Through the warped image a sample is black when its four taps are: off
@@ -160,7 +159,7 @@ struct FastComposition::State {
     if (hasDirect[slot]) {
       buildPickedMap(groundMap, {kFrameWidth, kFrameHeight}, [&](std::size_t i) { return movedPixel(turn, i); },
                      &direct[slot]);
-      findDirectBlack(slot);
+      findOutside(direct[slot], &black[slot]);
     } else {
       findWarpedBlack(slot);
     }
@@ -183,7 +182,6 @@ struct FastComposition::State {
       p.left = settings.x[slot] - kWindowLeft;
       p.top = settings.y[slot] - kWindowTop;
       p.width = layout.width;
-      p.height = layout.height;
       p.firstColumn = visible.x;
       p.lastColumn = visible.br().x;
       p.firstRow = visible.y;
@@ -234,15 +232,7 @@ struct FastComposition::State {
       const bool inside = x >= 0 && y >= 0 && x < kFrameWidth && y < kFrameHeight;
       taps[k] = inside ? samplePackedValue(frame(slot), groundMap, std::size_t(y) * kFrameWidth + std::size_t(x)) : 0;
     }
-    std::int32_t w[4];
-    tapWeights(turn.table[index], w);
-    std::uint32_t v = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-      std::int32_t sum = kWeightRound;
-      for (int k = 0; k < 4; ++k) sum += std::int32_t((taps[k] >> shift) & 0xff) * w[k];
-      v |= std::uint32_t(sum >> 15) << shift;
-    }
-    return v;
+    return blendTaps(taps, turn.table[index]);
   }
 
   // The layer-2 slots covering one output row: turned-pixel index of each
@@ -285,6 +275,7 @@ struct FastComposition::State {
     std::memset(d, kBackground, 3);
   }
 
+  // One output row; returns how many of its pixels were placed after their primary.
   int placeRow(int outRow) {
     std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
     const OutputRun* begin = plan.rowBegin(outRow);
@@ -301,29 +292,29 @@ struct FastComposition::State {
     }
     std::array<std::uint64_t, kOutGroups> empty;
     scanEmptyPixels(row, kCompositeWidth, empty.data());
-    int inFull = 0;
+    int afterPrimary = 0;
     Layer2Row layer2;
     for (const OutputRun* run = begin; run != end; ++run) {
       if (run->slot == kNoSlot) continue;
       forEachEmptyPixel(empty.data(), run->column, run->column + run->count, [&](int column) {
-        if (inFull++ == 0) layer2 = layer2Row(outRow);
+        if (afterPrimary++ == 0) layer2 = layer2Row(outRow);
         placeAfterPrimary(layer2, run->slot, column, row + std::size_t(column) * 3);
       });
     }
-    return inFull;
+    return afterPrimary;
   }
 
   void placeBand(int band) {
     const int firstRow = band * kOutBandRows;
     const int lastRow = std::min(kCompositeHeight, firstRow + kOutBandRows);
-    int inFull = 0;
-    for (int outRow = firstRow; outRow < lastRow; ++outRow) inFull += placeRow(outRow);
-    if (inFull) placedInFull.fetch_add(inFull, std::memory_order_relaxed);
+    int afterPrimary = 0;
+    for (int outRow = firstRow; outRow < lastRow; ++outRow) afterPrimary += placeRow(outRow);
+    if (afterPrimary) placedAfterPrimary.fetch_add(afterPrimary, std::memory_order_relaxed);
   }
 
   void compose(const CompositionSettings& settings) {
     updatePlan(settings);
-    warpWhole = placedInFull.exchange(0, std::memory_order_relaxed) > kWarpWholeAbove;
+    warpWhole = placedAfterPrimary.exchange(0, std::memory_order_relaxed) > kWarpWholeAbove;
     if (warpWhole) {
       planWholeWarp();
       pool.run(wholeWarpItemCount, [](void* c, int i) { static_cast<State*>(c)->warpWholeItem(i); }, this);
