@@ -35,7 +35,8 @@ TEST(ConnectorPolicy, RefusesWhatThePortCannotServe)
         {"dataport.serializer.cdr.endian", "little,big"}},
        true, ""},
       {{{"dataport.data_type", "IDL:RTC/MultiCameraImages:1.0"}}, false, "MultiCameraImages"},
-      {{{"dataport.interface_type", "shared_memory"}}, false, "shared_memory"},
+      {{{"dataport.interface_type", "shared_memory"}}, true, ""},
+      {{{"dataport.interface_type", "direct"}}, false, "direct"},
       {{{"dataport.dataflow_type", "pull"}}, false, "pull"},
       {{{"dataport.serializer.cdr.endian", "middle"}}, false, "middle"},
   };

@@ -155,11 +155,11 @@ TEST(DataPortConnection, PortProfilesCarryTheMiddlewareProperties)
   const Case cases[] = {
       {&in.port, "port.port_type", "DataInPort"},
       {&in.port, "dataport.data_type", "IDL:RTC/CameraImage:1.0"},
-      {&in.port, "dataport.interface_type", "corba_cdr"},
+      {&in.port, "dataport.interface_type", "corba_cdr,shared_memory"},
       {&in.port, "dataport.dataflow_type", "push"},
       {&out.port, "port.port_type", "DataOutPort"},
       {&out.port, "dataport.data_type", "IDL:RTC/MultiCameraImages:1.0"},
-      {&out.port, "dataport.interface_type", "corba_cdr"},
+      {&out.port, "dataport.interface_type", "corba_cdr,shared_memory"},
       {&out.port, "dataport.dataflow_type", "push"},
       {&out.port, "dataport.subscription_type", "flush,new,periodic"},
   };
@@ -229,7 +229,7 @@ TEST(DataPortConnection, MismatchedTypesAndTransportsAreRefused)
       {"different record types", {}, true},
       {"data type of neither", {{"dataport.data_type", "IDL:RTC/TimedLong:1.0"}}, false},
       {"pull dataflow", {{"dataport.dataflow_type", "pull"}}, false},
-      {"other interface", {{"dataport.interface_type", "shared_memory"}}, false},
+      {"other interface", {{"dataport.interface_type", "direct"}}, false},
   };
   for (const Case& c : cases) {
     Out<RTC::CameraImage> out("out");

@@ -197,7 +197,9 @@ std::string connectHelp()
   for (const auto& key : keys)
     row(key.key, key.side, key.subscriptions, key.defaultValue, key.values);
   text << "rtctl fills in dataport.interface_type corba_cdr, dataport.dataflow_type push,\n"
-          "dataport.subscription_type flush and the ports' dataport.data_type. A value not\n"
+          "dataport.subscription_type flush and the ports' dataport.data_type.\n"
+          "dataport.interface_type shared_memory (ports of this runtime, on one host) sends each\n"
+          "record through shared memory and only a notice through the ORB. A value not\n"
           "understood is refused; an unknown dataport.* key is passed on with a warning.\n"
           "The same two ports are connected once unless dataport.allow_dup_connection is YES\n"
           "(on either port or as a property). The defaults of dataport.stall_timeout,\n"
@@ -429,25 +431,43 @@ void saveRecord(const RTC::MultiCameraImages& record, const std::string& dir, un
   }
 }
 
+// Takes a --property key=value (or --property=key=value) at args[i] into
+// `overrides`, moving i past it; false when args[i] is not one.
+bool takePropertyOption(const std::vector<std::string>& args, std::size_t& i, Properties& overrides)
+{
+  if (args[i] == "--property" || args[i] == "-p") {
+    if (i + 1 == args.size())
+      throw UsageError(args[i] + " needs key=value");
+    overrides.push_back(parseProperty(args[++i]));
+    return true;
+  }
+  if (args[i].compare(0, 11, "--property=") == 0) {
+    overrides.push_back(parseProperty(args[i].substr(11)));
+    return true;
+  }
+  return false;
+}
+
+// The properties with each override replacing the entry of its key.
+Properties withOverrides(Properties properties, const Properties& overrides)
+{
+  for (const auto& entry : overrides) {
+    auto same_key = [&](const std::pair<std::string, std::string>& p) { return p.first == entry.first; };
+    properties.erase(std::remove_if(properties.begin(), properties.end(), same_key), properties.end());
+    properties.push_back(entry);
+  }
+  return properties;
+}
+
 // ---- verbs ---------------------------------------------------------------------
 
 int connectVerb(Client& client, const std::vector<std::string>& args)
 {
   std::vector<std::string> port_names;
   Properties overrides;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--property" || args[i] == "-p") {
-      if (i + 1 == args.size())
-        throw UsageError(args[i] + " needs key=value");
-      overrides.push_back(parseProperty(args[++i]));
-    }
-    else if (args[i].compare(0, 11, "--property=") == 0) {
-      overrides.push_back(parseProperty(args[i].substr(11)));
-    }
-    else {
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (!takePropertyOption(args, i, overrides))
       port_names.push_back(args[i]);
-    }
-  }
   if (port_names.size() != 2)
     throw UsageError("connect takes two ports");
 
@@ -457,11 +477,7 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
   Properties properties;
   if (isDataPort(a) && isDataPort(b))
     properties = dataPortDefaults(a.portType == "DataOutPort" ? a.dataType : b.dataType);
-  for (const auto& entry : overrides) {
-    auto same_key = [&](const std::pair<std::string, std::string>& p) { return p.first == entry.first; };
-    properties.erase(std::remove_if(properties.begin(), properties.end(), same_key), properties.end());
-    properties.push_back(entry);
-  }
+  properties = withOverrides(properties, overrides);
   if (isDataPort(a) && isDataPort(b)) {
     checkConnectionProperties(properties);
     checkDuplicate(a, b, properties);
@@ -535,6 +551,7 @@ struct InjectOptions
   // InPorts drop what their execution context has not read yet with the
   // connection; half a second covers a reader cycling at 2 Hz or faster.
   double linger = 0.5;
+  Properties properties;  // --property, over the connection's defaults
 };
 
 // The value after the option at args[i]; i moves onto it.
@@ -570,6 +587,8 @@ InjectOptions parseInject(const std::vector<std::string>& args)
       options.timestamps = true;
     else if (arg == "--linger")
       options.linger = parseNumber(arg, value(), 0, kMaxLinger);
+    else if (takePropertyOption(args, i, options.properties))
+      continue;
     else if (options.target.empty() && arg.compare(0, 2, "--") != 0)
       options.target = arg;
     else
@@ -587,8 +606,10 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
 {
   PortableServer::POA_var poa = activeRootPoa(client.orb());
   OwnPort<RTC::OutPort<T>> port(poa, "rtctl.inject", record);
-  connectPorts("rtctl.inject_" + target.label, {port->getPortRef(), target.ref.in()},
-               dataPortDefaults(target.dataType), "rtctl to " + target.label);
+  Properties properties = withOverrides(dataPortDefaults(target.dataType), options.properties);
+  checkConnectionProperties(properties);
+  connectPorts("rtctl.inject_" + target.label, {port->getPortRef(), target.ref.in()}, properties,
+               "rtctl to " + target.label);
 
   bool all_taken = true;
   auto next = std::chrono::steady_clock::now();
@@ -645,6 +666,7 @@ struct DumpOptions
   double timeout = 10;
   bool timestamps = false;  // stamps.csv beside the images
   bool images = true;       // false: count (and stamp) records, save no pictures
+  Properties properties;    // --property, over the connection's defaults
 };
 
 DumpOptions parseDump(const std::vector<std::string>& args)
@@ -663,6 +685,8 @@ DumpOptions parseDump(const std::vector<std::string>& args)
       options.timestamps = true;
     else if (arg == "--no-images")
       options.images = false;
+    else if (takePropertyOption(args, i, options.properties))
+      continue;
     else if (options.source.empty() && arg.compare(0, 2, "--") != 0)
       options.source = arg;
     else
@@ -724,8 +748,10 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
       throw Error("cannot write " + path);
     stamps << "record,stamp,arrival\n";
   }
-  connectPorts(source.label + "_rtctl.dump", {source.ref.in(), port->getPortRef()},
-               dataPortDefaults(source.dataType), source.label + " to rtctl");
+  Properties properties = withOverrides(dataPortDefaults(source.dataType), options.properties);
+  checkConnectionProperties(properties);
+  connectPorts(source.label + "_rtctl.dump", {source.ref.in(), port->getPortRef()}, properties,
+               source.label + " to rtctl");
 
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -784,16 +810,19 @@ void registerDataPortVerbs(VerbTable& table)
   table.add({"disconnect", "COMP:PORT COMP:PORT", "disconnect two ports", disconnectVerb});
   table.add({"inject",
              "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ] [--linger S]\n"
-             "      [--timestamps]",
+             "      [--timestamps] [--property key=value]...",
              "send image records to an InPort; stays connected S seconds (default 0.5) after the\n"
              "      last record, so a reader that drops its buffer with the connection reads it first;\n"
-             "      --timestamps stamps each record with the wall clock as it is written",
+             "      --timestamps stamps each record with the wall clock as it is written; --property sets\n"
+             "      a property of its connection, as connect does",
              injectVerb});
-  table.add({"dump", "COMP:PORT --out DIR [--count N] [--timeout S] [--timestamps] [--no-images]",
+  table.add({"dump", "COMP:PORT --out DIR [--count N] [--timeout S] [--timestamps] [--no-images]\n"
+             "      [--property key=value]...",
              "save the images an OutPort writes: raw pixels (format \"\", bgr, rgb, gray, mono;\n"
              "      channels from the payload's size) as PNG, jpeg and png payloads as they came;\n"
              "      says which it saved; --timestamps adds stamps.csv (record, its stamp, its\n"
-             "      arrival), --no-images saves no pictures", dumpVerb});
+             "      arrival), --no-images saves no pictures; --property sets a property of its connection,\n"
+             "      as connect does", dumpVerb});
 }
 
 } // namespace rtctl

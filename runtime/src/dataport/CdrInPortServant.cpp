@@ -81,16 +81,47 @@ private:
 
 const char* const PutUpcall::kNoUserExceptions[] = {nullptr};
 
+// The server side of put_shared(generation, length).
+class PutSharedUpcall : public omniCallDescriptor
+{
+public:
+  explicit PutSharedUpcall(CdrInPortServant& servant)
+    : omniCallDescriptor(&PutSharedUpcall::done, "put_shared", 11, 0, kNoUserExceptions, 0, 1),
+      m_servant(servant)
+  {
+  }
+
+  void unmarshalArguments(cdrStream& in) override
+  {
+    CORBA::ULongLong generation, length;
+    generation <<= in;
+    length <<= in;
+    m_status = m_servant.putShared(SharedRecordNotice{generation, length});
+  }
+
+  void marshalReturnedValues(cdrStream& out) override { m_status >>= out; }
+
+private:
+  static void done(omniCallDescriptor*, omniServant*) {}
+
+  static const char* const kNoUserExceptions[];
+  CdrInPortServant& m_servant;
+  OpenRTM::PortStatus m_status = OpenRTM::PORT_ERROR;
+};
+
+const char* const PutSharedUpcall::kNoUserExceptions[] = {nullptr};
+
 } // namespace
 
 CdrInPortServant::CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order,
                                    std::shared_ptr<Counter> received, std::string port_name,
-                                   std::string connector_id)
+                                   std::string connector_id, std::unique_ptr<SharedMemorySegment> segment)
   : m_buffer(std::move(buffer)),
     m_order(order),
     m_received(std::move(received)),
     m_portName(std::move(port_name)),
-    m_connectorId(std::move(connector_id))
+    m_connectorId(std::move(connector_id)),
+    m_segment(std::move(segment))
 {
 }
 
@@ -103,6 +134,11 @@ OpenRTM::PortStatus CdrInPortServant::counted(OpenRTM::PortStatus status)
 
 CORBA::Boolean CdrInPortServant::_dispatch(omniCallHandle& handle)
 {
+  if (m_segment && omni::strMatch(handle.operation_name(), "put_shared")) {
+    PutSharedUpcall call(*this);
+    handle.upcall(this, call);
+    return true;
+  }
   if (!omni::strMatch(handle.operation_name(), "put"))
     return POA_OpenRTM::InPortCdr::_dispatch(handle);
   if (m_orderSettled.load()) {
@@ -131,6 +167,18 @@ OpenRTM::PortStatus CdrInPortServant::put(const OpenRTM::CdrData& data)
                                    ? m_buffer->receive(data.get_buffer(), data.length(), order)
                                    : m_buffer->receiveInEitherOrder(data.get_buffer(), data.length(), order);
   settle(status, order);
+  return counted(status);
+}
+
+OpenRTM::PortStatus CdrInPortServant::putShared(const SharedRecordNotice& notice)
+{
+  if (!m_segment)
+    return OpenRTM::PORT_ERROR;
+  // Our own writers send in the negotiated order.
+  OpenRTM::PortStatus status = OpenRTM::PORT_ERROR;
+  m_segment->read(notice, [&](const unsigned char* data, std::size_t size) {
+    status = m_buffer->receive(data, size, m_order);
+  });
   return counted(status);
 }
 

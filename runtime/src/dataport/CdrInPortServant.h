@@ -7,6 +7,7 @@
 
 #include "ConnectorPolicy.h"
 #include "RecordBuffer.h"
+#include "SharedMemorySegment.h"
 
 #include "DataPort.hh"
 
@@ -23,10 +24,12 @@ class CdrInPortServant : public virtual POA_OpenRTM::InPortCdr
 public:
   using Counter = std::atomic<unsigned long long>;
 
-  // `received` counts the records this connection's writer put that were taken.
+  // `received` counts the records this connection's writer put that were
+  // taken. `segment` is the connection's shared memory under shared_memory,
+  // else null.
   CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order,
                    std::shared_ptr<Counter> received, std::string port_name,
-                   std::string connector_id);
+                   std::string connector_id, std::unique_ptr<SharedMemorySegment> segment);
 
   // A put from another process is decoded straight from its request, so
   // the record is read once, into its own storage.
@@ -34,6 +37,10 @@ public:
 
   // A put from this process, with the record in one CdrData.
   OpenRTM::PortStatus put(const OpenRTM::CdrData& data) override;
+
+  // put_shared: the record the notice names, from the connection's segment.
+  // PORT_ERROR when there is none or the writer has moved on.
+  OpenRTM::PortStatus putShared(const SharedRecordNotice& notice);
 
 private:
   OpenRTM::PortStatus counted(OpenRTM::PortStatus status);
@@ -47,6 +54,7 @@ private:
   std::shared_ptr<Counter> m_received;
   const std::string m_portName;
   const std::string m_connectorId;
+  const std::unique_ptr<SharedMemorySegment> m_segment;
 };
 
 } // namespace dataport

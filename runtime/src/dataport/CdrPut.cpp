@@ -2,6 +2,8 @@
 
 #include <omniORB4/callDescriptor.h>
 
+#include "CdrInPortServant.h"
+
 namespace RTC {
 namespace dataport {
 
@@ -60,6 +62,46 @@ private:
 
 const char* const PutCall::kNoUserExceptions[] = {nullptr};
 
+// put_shared(generation, length), an operation of our InPortCdr objects
+// beside the standard put; only shared_memory connections call it.
+class PutSharedCall : public omniCallDescriptor
+{
+public:
+  explicit PutSharedCall(const SharedRecordNotice& notice)
+    : omniCallDescriptor(&PutSharedCall::putLocally, "put_shared", 11, 0, kNoUserExceptions, 0, 0),
+      m_notice(notice)
+  {
+  }
+
+  void marshalArguments(cdrStream& out) override
+  {
+    CORBA::ULongLong generation = m_notice.generation, length = m_notice.length;
+    generation >>= out;
+    length >>= out;
+  }
+
+  void unmarshalReturnedValues(cdrStream& in) override { m_status <<= in; }
+
+  OpenRTM::PortStatus status() const { return m_status; }
+
+private:
+  static void putLocally(omniCallDescriptor* descriptor, omniServant* servant)
+  {
+    PutSharedCall& call = *static_cast<PutSharedCall*>(descriptor);
+    auto* inport = dynamic_cast<CdrInPortServant*>(static_cast<OpenRTM::_impl_InPortCdr*>(
+        servant->_ptrToInterface(OpenRTM::InPortCdr::_PD_repoId)));
+    if (!inport)
+      throw CORBA::BAD_OPERATION(0, CORBA::COMPLETED_NO);
+    call.m_status = inport->putShared(call.m_notice);
+  }
+
+  static const char* const kNoUserExceptions[];
+  const SharedRecordNotice m_notice;
+  OpenRTM::PortStatus m_status = OpenRTM::PORT_ERROR;
+};
+
+const char* const PutSharedCall::kNoUserExceptions[] = {nullptr};
+
 const char* statusName(OpenRTM::PortStatus status)
 {
   switch (status) {
@@ -108,6 +150,22 @@ PutOutcome failureOutcome(const CORBA::Exception& e)
   // TIMEOUT, TRANSIENT, COMM_FAILURE and anything else: the reader may come
   // back; only the give-up time ends the connection.
   return PutOutcome::Stalled;
+}
+
+PutResult putShared(OpenRTM::InPortCdr_ptr inport, const SharedRecordNotice& notice)
+{
+  PutResult result;
+  try {
+    PutSharedCall call(notice);
+    inport->_invoke(call);
+    result.outcome = call.status() == OpenRTM::PORT_OK ? PutOutcome::Taken : PutOutcome::NotTaken;
+    result.detail = statusName(call.status());
+  }
+  catch (const CORBA::Exception& e) {
+    result.outcome = failureOutcome(e);
+    result.detail = e._name();
+  }
+  return result;
 }
 
 PutResult putRecord(OpenRTM::InPortCdr_ptr inport, const MarshalledRecord& record)

@@ -5,6 +5,8 @@
 
 #include <rtm/DataPortRecord.h>
 
+#include "SharedMemorySegment.h"
+
 #include "DataPort.hh"
 
 #include <string>
@@ -33,6 +35,10 @@ struct PutResult
 // as they lie (no gathering of the pixels first). Never throws.
 PutResult putRecord(OpenRTM::InPortCdr_ptr inport, const MarshalledRecord& record);
 PutResult putRecord(OpenRTM::InPortCdr_ptr inport, const RecordBytes& record);
+
+// put_shared on an InPortCdr object of a shared_memory connection: the
+// record lies in the connection's segment. Never throws.
+PutResult putShared(OpenRTM::InPortCdr_ptr inport, const SharedRecordNotice& notice);
 
 // How a failed call to a peer counts: Gone, RecordRefused or Stalled.
 PutOutcome failureOutcome(const CORBA::Exception& e);

@@ -48,11 +48,18 @@ bool sameDataType(const std::string& a, const std::string& b)
   return false;
 }
 
+const char* const kSharedMemoryAddressKey = "dataport.shared_memory.address";
+
+bool usesSharedMemory(const PropertyMap& properties)
+{
+  return coil::trimLower(lookup(properties, "dataport.interface_type")) == "shared_memory";
+}
+
 std::string connectionRefusal(const PropertyMap& properties, const std::string& own_type)
 {
   std::string interface_type = coil::trimLower(lookup(properties, "dataport.interface_type"));
-  if (!interface_type.empty() && interface_type != "corba_cdr")
-    return "interface type \"" + interface_type + "\" is not supported (only corba_cdr)";
+  if (!interface_type.empty() && interface_type != "corba_cdr" && interface_type != "shared_memory")
+    return "interface type \"" + interface_type + "\" is not supported (only corba_cdr and shared_memory)";
 
   std::string dataflow_type = coil::trimLower(lookup(properties, "dataport.dataflow_type"));
   if (!dataflow_type.empty() && dataflow_type != "push")

@@ -23,6 +23,13 @@ bool sameDataType(const std::string& a, const std::string& b);
 // properties describe; otherwise the reason it cannot, as one sentence.
 std::string connectionRefusal(const PropertyMap& properties, const std::string& own_type);
 
+// True when the connection asks for the shared_memory interface: the record
+// goes through a segment both processes map, only a notice through the ORB.
+bool usesSharedMemory(const PropertyMap& properties);
+
+// The connector-profile key under which the InPort names its segment.
+extern const char* const kSharedMemoryAddressKey;
+
 // The byte order a "little,big"-style offer selects: its first known entry.
 // An empty offer selects little endian; an offer without a known entry fails.
 bool chooseByteOrder(const std::string& offer, ByteOrder& order);

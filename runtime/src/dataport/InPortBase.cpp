@@ -7,6 +7,7 @@
 #include "DuplicateConnection.h"
 #include "PortSettings.h"
 #include "RecordBuffer.h"
+#include "SharedMemorySegment.h"
 #include "WriterWatch.h"
 #include "../ServantRelease.h"
 
@@ -29,7 +30,7 @@ InPortBase::InPortBase(const char* name, const char* data_type, RecordFactory fa
 {
   addProperty("port.port_type", "DataInPort");
   addProperty("dataport.data_type", data_type);
-  addProperty("dataport.interface_type", "corba_cdr");
+  addProperty("dataport.interface_type", "corba_cdr,shared_memory");
   addProperty("dataport.dataflow_type", "push");
   addProperty("dataport.subscription_type", "Any");
 }
@@ -126,11 +127,24 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
   ByteOrder order = ByteOrder::Little;
   chooseByteOrder(endian, order);
 
+  // Under shared_memory the records come through a segment of this
+  // connection's own; the writer finds it by the name offered here.
+  std::unique_ptr<SharedMemorySegment> segment;
+  if (usesSharedMemory(property_map)) {
+    std::string error;
+    segment = SharedMemorySegment::create(&error);
+    if (!segment) {
+      log::error("InPort " + getName() + ": connection refused: " + error);
+      return RTC_ERROR;
+    }
+    setStringProperty(properties, kSharedMemoryAddressKey, segment->name());
+  }
+
   try {
     // Held here until the POA holds it; deactivation then frees it.
     auto received = std::make_shared<CdrInPortServant::Counter>(0);
     PortableServer::ServantBase_var servant =
-        new CdrInPortServant(m_buffer, order, received, getName(), connector_id);
+        new CdrInPortServant(m_buffer, order, received, getName(), connector_id, std::move(segment));
     PortableServer::POA_var poa = servant->_default_POA();
     PortableServer::ObjectId_var id = poa->activate_object(servant.in());
     CORBA::Object_var object = poa->id_to_reference(id);

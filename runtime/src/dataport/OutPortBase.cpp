@@ -21,7 +21,7 @@ OutPortBase::OutPortBase(const char* name, const char* data_type)
 {
   addProperty("port.port_type", "DataOutPort");
   addProperty("dataport.data_type", data_type);
-  addProperty("dataport.interface_type", "corba_cdr");
+  addProperty("dataport.interface_type", "corba_cdr,shared_memory");
   addProperty("dataport.dataflow_type", "push");
   addProperty("dataport.subscription_type", "flush,new,periodic");
 }
@@ -162,6 +162,14 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
   if (CORBA::is_nil(setup.inport)) {
     log::error("OutPort " + getName() + ": connection refused: the connector profile holds no InPortCdr reference");
     return RTC_ERROR;
+  }
+  if (usesSharedMemory(property_map)) {
+    std::string error;
+    setup.segment = SharedMemorySegment::open(stringProperty(properties, kSharedMemoryAddressKey), &error);
+    if (!setup.segment) {
+      log::error("OutPort " + getName() + ": connection refused: " + error);
+      return BAD_PARAMETER;
+    }
   }
   setup.peers = otherPorts(connector_profile);
   setup.onLost = [this](const std::string& id) { eraseConnector(id); };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "../Log.h"
@@ -25,6 +26,15 @@ const CORBA::ULong kNotifyTimeoutMs = 1000;
 std::chrono::milliseconds milliseconds(double seconds)
 {
   return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000.0)));
+}
+
+std::size_t sizeOf(const MarshalledRecord& record) { return record.size(); }
+std::size_t sizeOf(const RecordBytes& record) { return record.size(); }
+void copyInto(const MarshalledRecord& record, unsigned char* to) { record.copyTo(to); }
+void copyInto(const RecordBytes& record, unsigned char* to)
+{
+  if (!record.empty())
+    std::memcpy(to, record.data(), record.size());
 }
 
 } // namespace
@@ -58,7 +68,7 @@ bool OutPortConnection::send(const MarshalledRecord& record)
     ++m_dropped;
     return false;
   }
-  PutResult result = putRecord(m_setup.inport, record);
+  PutResult result = put(record);
   if (result.outcome == PutOutcome::Taken) {
     ++m_sent;
     return true;
@@ -177,7 +187,7 @@ bool OutPortConnection::sendQueued(std::unique_lock<std::mutex>& lock)
   lock.unlock();
   bool all_taken = true;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    PutResult result = putRecord(m_setup.inport, *records[i]);
+    PutResult result = put(*records[i]);
     if (result.outcome == PutOutcome::Taken) {
       ++m_sent;
       continue;
@@ -192,6 +202,29 @@ bool OutPortConnection::sendQueued(std::unique_lock<std::mutex>& lock)
   lock.lock();
   m_lastSent = records.back();
   return all_taken;
+}
+
+template <typename Record>
+PutResult OutPortConnection::put(const Record& record)
+{
+  if (!m_setup.segment)
+    return putRecord(m_setup.inport, record);
+  SharedRecordNotice notice;
+  const auto staged =
+      m_setup.segment->stage(sizeOf(record), [&](unsigned char* to) { copyInto(record, to); }, &notice);
+  if (staged == SharedMemorySegment::Staged::NoSpace && !m_segmentFull)
+    log::error("OutPort " + m_setup.portName + ": connection " + m_setup.id + ": no room in shared memory (" +
+               m_setup.segment->lastError() + "); records go through the ORB until there is");
+  if (staged == SharedMemorySegment::Staged::Ready && m_segmentFull)
+    log::error("OutPort " + m_setup.portName + ": connection " + m_setup.id +
+               ": room in shared memory again; records go through it");
+  if (staged == SharedMemorySegment::Staged::Ready || staged == SharedMemorySegment::Staged::NoSpace)
+    m_segmentFull = staged == SharedMemorySegment::Staged::NoSpace;
+  // A record too large for the segment, or one that finds its reader still
+  // reading an older one, goes whole.
+  if (staged != SharedMemorySegment::Staged::Ready)
+    return putRecord(m_setup.inport, record);
+  return putShared(m_setup.inport, notice);
 }
 
 void OutPortConnection::probe()

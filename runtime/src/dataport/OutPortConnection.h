@@ -35,6 +35,8 @@ public:
     std::string portName;   // for its lines
     std::string id;         // connector id
     OpenRTM::InPortCdr_var inport;
+    // Under shared_memory, the reader's segment for this connection.
+    std::shared_ptr<SharedMemorySegment> segment;
     bool littleEndian = true;
     ConnectionPolicy policy;
     // The connector's other ports, told when the connection ends by itself.
@@ -73,7 +75,10 @@ private:
   void run();
   // Sends what the push policy takes from the buffer; false on a failure.
   bool sendQueued(std::unique_lock<std::mutex>& lock);
-  bool sendOne(const RecordBytes& record);
+  // One record to the reader: through the segment under shared_memory when
+  // it takes it, else whole.
+  template <typename Record>
+  PutResult put(const Record& record);
   void probe();
   // Marks the connection stalled, resumed or ended as a put's result says.
   void noteResult(const PutResult& result);
@@ -93,6 +98,7 @@ private:
   SharedRecord m_lastSent;           // for periodic readback
   std::string m_endReason;           // set once the connection is to end
   bool m_closing = false;
+  bool m_segmentFull = false;        // the last record did not fit the file system
   std::atomic<bool> m_stalled{false};
   std::atomic<bool> m_ending{false};
   std::atomic<bool> m_ended{false};
