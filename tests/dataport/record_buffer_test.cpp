@@ -168,15 +168,22 @@ TEST(RecordContents, ImagesMoveTheirPixelStorageInsteadOfCopying)
   ASSERT_EQ(2u, many_to.images.length());
   EXPECT_EQ(slot_storage, many_to.images[1].pixels.get_buffer());
 
-  // Storage the sequence does not own is copied, never taken.
+  // Lent storage (a shared-memory slot's) moves as a reference, still not
+  // owned, and the variable's own storage goes back with the record.
   CORBA::Octet outside[3] = {1, 2, 3};
-  RTC::CameraImage borrowed = image(0, 0, 0);
-  borrowed.pixels.replace(3, 3, outside, false);
-  RTC::CameraImage owner;
-  RTC::takeRecordContents(borrowed, owner);
+  RTC::CameraImage lent = image(0, 0, 0);
+  lent.pixels.replace(3, 3, outside, false);
+  RTC::CameraImage owner = image(2, 1, 5);
+  const CORBA::Octet* owned = owner.pixels.get_buffer();
+  RTC::takeRecordContents(lent, owner);
   ASSERT_EQ(3u, owner.pixels.length());
-  EXPECT_NE(outside, owner.pixels.get_buffer());
-  EXPECT_EQ(3, owner.pixels[2]);
+  EXPECT_EQ(outside, owner.pixels.get_buffer());
+  EXPECT_FALSE(owner.pixels.release());
+  EXPECT_EQ(owned, lent.pixels.get_buffer());
+  EXPECT_TRUE(lent.pixels.release());
+  RTC::forgetLentStorage(owner);
+  EXPECT_EQ(0u, owner.pixels.length());
+  EXPECT_TRUE(owner.pixels.release());
 }
 
 TEST(RecordContents, TypeNamesAreTheRepositoryIds)

@@ -8,6 +8,7 @@
 #include <rtm/idl/InterfaceDataTypesSkel.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,10 +79,16 @@ public:
   void read(void* to, std::size_t length);
   // Passes over the bytes not read yet.
   void skipRest();
+  // Where the next `length` bytes lie, moving past them, when the source
+  // lends its memory for a record's large parts (a shared-memory slot);
+  // null, reading nothing, when the bytes are to be read. Throws
+  // CORBA::MARSHAL when the record has fewer left.
+  const unsigned char* lend(std::size_t length);
 
 protected:
   virtual void fetch(unsigned char* to, std::size_t length) = 0;
   virtual void skip(std::size_t length) = 0;
+  virtual const unsigned char* lendBytes(std::size_t) { return nullptr; }
 
 private:
   const std::size_t m_size;
@@ -143,7 +150,43 @@ public:
   // The bytes the record's storage holds on to (0 when not known), so that
   // the pool can let go of a record grown by one large record.
   virtual std::size_t storageBytes() const { return 0; }
+  // The storage the record refers to without owning it (pixels lent by a
+  // shared-memory slot), by address; forgetLent() drops those references,
+  // so the record's next decode gets storage of its own.
+  virtual void forEachLent(const std::function<void(const void*)>&) const {}
+  virtual void forgetLent() {}
 };
+
+// The lent storage of a record's large parts, for the typed ports.
+template <class DataType>
+void forEachLentStorage(const DataType&, const std::function<void(const void*)>&)
+{
+}
+template <class DataType>
+void forgetLentStorage(DataType&)
+{
+}
+inline void forEachLentStorage(const CameraImage& value, const std::function<void(const void*)>& visit)
+{
+  if (!value.pixels.release() && value.pixels.maximum() > 0)
+    visit(value.pixels.get_buffer());
+}
+inline void forgetLentStorage(CameraImage& value)
+{
+  if (!value.pixels.release())
+    value.pixels.replace(0, 0, nullptr, true);
+}
+inline void forEachLentStorage(const MultiCameraImages& value, const std::function<void(const void*)>& visit)
+{
+  for (CORBA::ULong i = 0; i < value.images.maximum(); ++i)
+    forEachLentStorage(value.images.get_buffer()[i], visit);
+}
+inline void forgetLentStorage(MultiCameraImages& value)
+{
+  CameraImage* images = value.images.get_buffer();
+  for (CORBA::ULong i = 0; images != nullptr && i < value.images.maximum(); ++i)
+    forgetLentStorage(images[i]);
+}
 
 // The storage of a record's large parts: image pixels, kept up to their
 // sequences' capacity (entries past the length included).
@@ -177,23 +220,19 @@ std::string dataTypeName()
   return type->id();
 }
 
-// Exchanges the storage of two sequences when both own it, so a large image
-// moves without being copied; otherwise copies.
+// Exchanges the storage of two sequences, owned or lent, so a large image
+// moves without being copied.
 template <class Sequence>
 void exchangeSequences(Sequence& a, Sequence& b)
 {
-  if (!a.release() || !b.release()) {
-    Sequence copy(a);
-    a = b;
-    b = copy;
-    return;
-  }
   CORBA::ULong a_max = a.maximum(), a_length = a.length();
   CORBA::ULong b_max = b.maximum(), b_length = b.length();
-  auto* a_buffer = a.get_buffer(true);
-  auto* b_buffer = b.get_buffer(true);
-  a.replace(b_max, b_length, b_buffer, true);
-  b.replace(a_max, a_length, a_buffer, true);
+  const bool a_owns = a.release(), b_owns = b.release();
+  // An owned buffer is orphaned first, so that replace() frees nothing.
+  auto* a_buffer = a_owns ? a.get_buffer(true) : a.get_buffer();
+  auto* b_buffer = b_owns ? b.get_buffer(true) : b.get_buffer();
+  a.replace(b_max, b_length, b_buffer, b_owns);
+  b.replace(a_max, a_length, a_buffer, a_owns);
 }
 
 // Gives `to` the contents of `from`; `from` is left with unspecified

@@ -36,6 +36,11 @@ private:
     DataType value;
     void decode(CdrSource& in) override { decodeRecord(value, in); }
     std::size_t storageBytes() const override { return recordStorageBytes(value); }
+    void forEachLent(const std::function<void(const void*)>& visit) const override
+    {
+      forEachLentStorage(value, visit);
+    }
+    void forgetLent() override { forgetLentStorage(value); }
   };
 
   static std::unique_ptr<InPortRecord> makeRecord() { return std::unique_ptr<InPortRecord>(new Record); }

@@ -3,6 +3,7 @@
 #include <omniORB4/callDescriptor.h>
 #include <omniORB4/callHandle.h>
 
+#include <cstring>
 #include <vector>
 
 #include "../Log.h"
@@ -31,6 +32,39 @@ protected:
 
 private:
   cdrStream& m_request;
+};
+
+// A record in a held shared-memory slot: read like bytes in memory, its
+// large parts lent where they lie.
+class LentCdrSource : public CdrSource
+{
+public:
+  LentCdrSource(const unsigned char* data, std::size_t size, bool little_endian)
+    : CdrSource(size, little_endian), m_next(data)
+  {
+  }
+
+  // How many parts were lent: while any is, the slot stays held.
+  std::size_t lentCount() const { return m_lent; }
+
+protected:
+  void fetch(unsigned char* to, std::size_t length) override
+  {
+    std::memcpy(to, m_next, length);
+    m_next += length;
+  }
+  void skip(std::size_t length) override { m_next += length; }
+  const unsigned char* lendBytes(std::size_t length) override
+  {
+    const unsigned char* bytes = m_next;
+    m_next += length;
+    ++m_lent;
+    return bytes;
+  }
+
+private:
+  const unsigned char* m_next;
+  std::size_t m_lent = 0;
 };
 
 // The server side of OpenRTM::InPortCdr::put: the record is decoded while
@@ -81,7 +115,7 @@ private:
 
 const char* const PutUpcall::kNoUserExceptions[] = {nullptr};
 
-// The server side of put_shared(generation, length).
+// The server side of put_shared(slot, generation, length).
 class PutSharedUpcall : public omniCallDescriptor
 {
 public:
@@ -93,10 +127,12 @@ public:
 
   void unmarshalArguments(cdrStream& in) override
   {
+    CORBA::ULong slot;
     CORBA::ULongLong generation, length;
+    slot <<= in;
     generation <<= in;
     length <<= in;
-    m_status = m_servant.putShared(SharedRecordNotice{generation, length});
+    m_status = m_servant.putShared(SharedRecordNotice{slot, generation, length});
   }
 
   void marshalReturnedValues(cdrStream& out) override { m_status >>= out; }
@@ -115,7 +151,7 @@ const char* const PutSharedUpcall::kNoUserExceptions[] = {nullptr};
 
 CdrInPortServant::CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order,
                                    std::shared_ptr<Counter> received, std::string port_name,
-                                   std::string connector_id, std::unique_ptr<SharedMemorySegment> segment)
+                                   std::string connector_id, std::shared_ptr<SharedMemorySegment> segment)
   : m_buffer(std::move(buffer)),
     m_order(order),
     m_received(std::move(received)),
@@ -123,6 +159,14 @@ CdrInPortServant::CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrd
     m_connectorId(std::move(connector_id)),
     m_segment(std::move(segment))
 {
+  if (m_segment)
+    m_buffer->addSegment(m_segment);
+}
+
+CdrInPortServant::~CdrInPortServant()
+{
+  if (m_segment)
+    m_buffer->retireSegment(m_segment.get());
 }
 
 OpenRTM::PortStatus CdrInPortServant::counted(OpenRTM::PortStatus status)
@@ -172,13 +216,15 @@ OpenRTM::PortStatus CdrInPortServant::put(const OpenRTM::CdrData& data)
 
 OpenRTM::PortStatus CdrInPortServant::putShared(const SharedRecordNotice& notice)
 {
-  if (!m_segment)
+  const unsigned char* data = nullptr;
+  if (!m_segment || !m_segment->hold(notice, &data))
     return OpenRTM::PORT_ERROR;
-  // Our own writers send in the negotiated order.
-  OpenRTM::PortStatus status = OpenRTM::PORT_ERROR;
-  m_segment->read(notice, [&](const unsigned char* data, std::size_t size) {
-    status = m_buffer->receive(data, size, m_order);
-  });
+  // Our own writers send in the negotiated order. The record's large parts
+  // stay in the slot; the port gives it back with their storage.
+  LentCdrSource in(data, static_cast<std::size_t>(notice.length), m_order == ByteOrder::Little);
+  const OpenRTM::PortStatus status = m_buffer->receive(in);
+  if (in.lentCount() == 0)
+    m_segment->release(notice.slot);
   return counted(status);
 }
 

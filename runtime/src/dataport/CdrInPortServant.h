@@ -29,7 +29,9 @@ public:
   // else null.
   CdrInPortServant(std::shared_ptr<RecordBuffer> buffer, ByteOrder order,
                    std::shared_ptr<Counter> received, std::string port_name,
-                   std::string connector_id, std::unique_ptr<SharedMemorySegment> segment);
+                   std::string connector_id, std::shared_ptr<SharedMemorySegment> segment);
+  // The segment stays mapped while records still lend from it.
+  ~CdrInPortServant() override;
 
   // A put from another process is decoded straight from its request, so
   // the record is read once, into its own storage.
@@ -54,7 +56,7 @@ private:
   std::shared_ptr<Counter> m_received;
   const std::string m_portName;
   const std::string m_connectorId;
-  const std::unique_ptr<SharedMemorySegment> m_segment;
+  const std::shared_ptr<SharedMemorySegment> m_segment;
 };
 
 } // namespace dataport

@@ -62,7 +62,7 @@ private:
 
 const char* const PutCall::kNoUserExceptions[] = {nullptr};
 
-// put_shared(generation, length), an operation of our InPortCdr objects
+// put_shared(slot, generation, length), an operation of our InPortCdr objects
 // beside the standard put; only shared_memory connections call it.
 class PutSharedCall : public omniCallDescriptor
 {
@@ -75,7 +75,9 @@ public:
 
   void marshalArguments(cdrStream& out) override
   {
+    CORBA::ULong slot = m_notice.slot;
     CORBA::ULongLong generation = m_notice.generation, length = m_notice.length;
+    slot >>= out;
     generation >>= out;
     length >>= out;
   }

@@ -129,7 +129,7 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
 
   // Under shared_memory the records come through a segment of this
   // connection's own; the writer finds it by the name offered here.
-  std::unique_ptr<SharedMemorySegment> segment;
+  std::shared_ptr<SharedMemorySegment> segment;
   if (usesSharedMemory(property_map)) {
     std::string error;
     segment = SharedMemorySegment::create(&error);

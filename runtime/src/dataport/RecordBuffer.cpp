@@ -2,6 +2,8 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -17,6 +19,59 @@ RecordBuffer::RecordBuffer(const std::string& port_name, RecordFactory factory,
   : m_portName(port_name), m_factory(factory), m_ring(length),
     m_maxRecordSize(omniORB::giopMaxMsgSize())
 {
+}
+
+RecordBuffer::~RecordBuffer()
+{
+  // The component's variable may still show pixels of a held slot after its
+  // port is gone: such segments stay mapped until the process ends.
+  static std::mutex kept_mutex;
+  static auto* kept = new std::vector<std::shared_ptr<SharedMemorySegment>>;
+  std::lock_guard<std::mutex> lock(kept_mutex);
+  for (const LendingSegment& entry : m_segments)
+    if (entry.segment->holdsAny())
+      kept->push_back(entry.segment);
+}
+
+void RecordBuffer::addSegment(std::shared_ptr<SharedMemorySegment> segment)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_segments.push_back(LendingSegment{std::move(segment), false});
+}
+
+void RecordBuffer::retireSegment(const SharedMemorySegment* segment)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (LendingSegment& entry : m_segments)
+    if (entry.segment.get() == segment)
+      entry.retired = true;
+  dropIdleRetiredSegments();
+}
+
+void RecordBuffer::dropIdleRetiredSegments()
+{
+  m_segments.erase(std::remove_if(m_segments.begin(), m_segments.end(),
+                                  [](const LendingSegment& entry) {
+                                    return entry.retired && !entry.segment->holdsAny();
+                                  }),
+                   m_segments.end());
+}
+
+void RecordBuffer::returnLent(InPortRecord& record)
+{
+  if (m_segments.empty())
+    return;
+  record.forEachLent([&](const void* address) {
+    for (const LendingSegment& entry : m_segments) {
+      const int slot = entry.segment->slotAt(address);
+      if (slot >= 0) {
+        entry.segment->release(static_cast<std::uint32_t>(slot));
+        return;
+      }
+    }
+  });
+  record.forgetLent();
+  dropIdleRetiredSegments();
 }
 
 bool RecordBuffer::admit(std::size_t size)
@@ -42,6 +97,7 @@ bool RecordBuffer::oversized(const InPortRecord& record, std::size_t usual) cons
 
 void RecordBuffer::pool(std::unique_ptr<InPortRecord> record)
 {
+  returnLent(*record);
   if (m_spares.size() < m_ring.length() && !oversized(*record, m_usualSize)) {
     m_spares.push_back(std::move(record));
     return;

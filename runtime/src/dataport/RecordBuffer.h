@@ -11,6 +11,7 @@
 #include "ConnectionPolicy.h"
 #include "ConnectorPolicy.h"
 #include "RingBuffer.h"
+#include "SharedMemorySegment.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,15 @@ class RecordBuffer
 public:
   RecordBuffer(const std::string& port_name, RecordFactory factory,
                std::size_t length);
+  ~RecordBuffer();
+  RecordBuffer(const RecordBuffer&) = delete;
+  RecordBuffer& operator=(const RecordBuffer&) = delete;
+
+  // The shared-memory segments of the port's shared_memory connections,
+  // whose slots lend records their pixels. A retired segment (its
+  // connection gone) is let go once no record lends from it.
+  void addSegment(std::shared_ptr<SharedMemorySegment> segment);
+  void retireSegment(const SharedMemorySegment* segment);
 
   // Decodes a record's plain CDR; a record that does not decode is refused
   // with PORT_ERROR and leaves the queue as it was. Bytes after the record
@@ -76,6 +86,10 @@ private:
   // and its storage suits the usual records; otherwise frees it.
   void pool(std::unique_ptr<InPortRecord> record);
   bool oversized(const InPortRecord& record, std::size_t usual) const;
+  // With the lock held: gives back the slots the record's storage was lent
+  // from and drops its references to them.
+  void returnLent(InPortRecord& record);
+  void dropIdleRetiredSegments();
   // False, after a line now and then, for a record above the limit.
   bool admit(std::size_t size);
   // Decodes without a line on failure; true when the record decoded, with
@@ -101,6 +115,12 @@ private:
   std::atomic<std::size_t> m_usualSize{0};  // the size of the last record received
   std::atomic<unsigned long> m_refused{0};  // records refused as too large
   std::size_t m_released = 0;               // storage let go since the heap was last trimmed
+  struct LendingSegment
+  {
+    std::shared_ptr<SharedMemorySegment> segment;
+    bool retired = false;
+  };
+  std::vector<LendingSegment> m_segments;
 };
 
 } // namespace dataport

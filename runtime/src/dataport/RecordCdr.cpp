@@ -99,6 +99,16 @@ void CdrSource::skipRest()
   m_remaining = 0;
 }
 
+const unsigned char* CdrSource::lend(std::size_t length)
+{
+  if (length > m_remaining)
+    throw CORBA::MARSHAL(0, CORBA::COMPLETED_NO);
+  const unsigned char* bytes = lendBytes(length);
+  if (bytes)
+    m_remaining -= length;
+  return bytes;
+}
+
 void MemoryCdrSource::fetch(unsigned char* to, std::size_t length)
 {
   std::memcpy(to, m_next, length);
@@ -145,13 +155,20 @@ public:
     to = text._retn();
   }
 
-  // A sequence of octets, read into the sequence's own storage.
+  // A sequence of octets, read into the sequence's own storage, or, when
+  // long and the source lends its memory, referring to the bytes there.
   template <class OctetSequence>
   void getOctets(OctetSequence& to)
   {
     CORBA::ULong length = get<CORBA::ULong>();
     if (length > m_in.remaining())
       throw CORBA::MARSHAL(0, CORBA::COMPLETED_NO);
+    if (length >= MarshalledRecord::kReferredOctets) {
+      if (const unsigned char* lent = m_in.lend(length)) {
+        to.replace(length, length, const_cast<CORBA::Octet*>(lent), false);
+        return;
+      }
+    }
     to.length(length);
     if (length > 0)
       m_in.read(to.get_buffer(), length);

@@ -19,7 +19,6 @@ namespace {
 
 const char kNamePrefix[] = "/rtm-shm-";
 constexpr std::uint64_t kMagic = 0x314d48534d545289ull;  // "\x89RTMSHM1", little-endian
-constexpr std::uint32_t kIdle = 0, kWriting = 1, kReading = 2;
 
 bool isOurName(const std::string& name)
 {
@@ -45,11 +44,11 @@ std::string newName()
 
 } // namespace
 
-// At the start of the segment; the record follows at kDataOffset, so its
-// bytes keep the 8-byte alignment plain CDR assumes.
-struct SharedMemorySegment::Header
+// The segment: the magic number, one header per slot on a line of its own,
+// then the slots' bytes from a page boundary, so a record keeps the 8-byte
+// alignment plain CDR assumes.
+struct SharedMemorySegment::SlotHeader
 {
-  std::uint64_t magic;
   std::atomic<std::uint32_t> state;
   std::uint32_t reserved;
   std::atomic<std::uint64_t> generation;
@@ -57,10 +56,16 @@ struct SharedMemorySegment::Header
 };
 
 namespace {
-constexpr std::size_t kDataOffset = 64;
-constexpr std::size_t kSegmentSize = kDataOffset + SharedMemorySegment::kCapacity;
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kDataOffset = 4096;
+constexpr std::size_t kSegmentSize =
+    kDataOffset + SharedMemorySegment::kSlotCount * SharedMemorySegment::kSlotCapacity;
+static_assert(kLine * (1 + SharedMemorySegment::kSlotCount) <= kDataOffset, "headers fit");
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free,
               "the state is shared between processes");
+// idle: free for the writer; writing; ready: written and announced; held:
+// the reader's until its record's storage comes back.
+constexpr std::uint32_t kIdle = 0, kWriting = 1, kReady = 2, kHeld = 3;
 } // namespace
 
 std::string systemErrorText(int error)
@@ -70,14 +75,14 @@ std::string systemErrorText(int error)
   return strerror_r(error, buffer, sizeof buffer);
 }
 
-SharedMemorySegment::SharedMemorySegment(std::string name, int fd, void* base, std::size_t size, bool owner)
-  : m_name(std::move(name)), m_fd(fd), m_base(base), m_size(size), m_owner(owner)
+SharedMemorySegment::SharedMemorySegment(std::string name, int fd, void* base, bool owner)
+  : m_name(std::move(name)), m_fd(fd), m_base(base), m_owner(owner)
 {
 }
 
 SharedMemorySegment::~SharedMemorySegment()
 {
-  munmap(m_base, m_size);
+  munmap(m_base, kSegmentSize);
   close(m_fd);
   if (m_owner)
     shm_unlink(m_name.c_str());  // gone already once the writer mapped it
@@ -105,12 +110,14 @@ std::unique_ptr<SharedMemorySegment> SharedMemorySegment::create(std::string* er
     shm_unlink(name.c_str());
     return nullptr;
   }
-  std::unique_ptr<SharedMemorySegment> segment(new SharedMemorySegment(name, fd, base, kSegmentSize, true));
-  Header& h = segment->header();
-  h.state.store(kIdle);
-  h.generation.store(0);
-  h.length = 0;
-  h.magic = kMagic;
+  std::unique_ptr<SharedMemorySegment> segment(new SharedMemorySegment(name, fd, base, true));
+  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    SlotHeader& h = segment->slotHeader(slot);
+    h.state.store(kIdle);
+    h.generation.store(0);
+    h.length = 0;
+  }
+  std::memcpy(base, &kMagic, sizeof kMagic);
   return segment;
 }
 
@@ -139,70 +146,110 @@ std::unique_ptr<SharedMemorySegment> SharedMemorySegment::open(const std::string
     close(fd);
     return nullptr;
   }
-  std::unique_ptr<SharedMemorySegment> segment(new SharedMemorySegment(name, fd, base, kSegmentSize, false));
-  if (segment->header().magic != kMagic) {
+  std::unique_ptr<SharedMemorySegment> segment(new SharedMemorySegment(name, fd, base, false));
+  if (std::memcmp(base, &kMagic, sizeof kMagic) != 0) {
     *error = "shared memory " + name + " is not a data port's segment";
     return nullptr;
   }
   // Both sides hold it now: nothing is left behind whichever process ends first.
   shm_unlink(name.c_str());
-  segment->m_allocated = kDataOffset;
   return segment;
 }
 
-SharedMemorySegment::Header& SharedMemorySegment::header() const
+SharedMemorySegment::SlotHeader& SharedMemorySegment::slotHeader(std::size_t slot) const
 {
-  return *static_cast<Header*>(m_base);
+  return *reinterpret_cast<SlotHeader*>(static_cast<unsigned char*>(m_base) + kLine * (1 + slot));
 }
 
-unsigned char* SharedMemorySegment::data() const
+unsigned char* SharedMemorySegment::slotData(std::size_t slot) const
 {
-  return static_cast<unsigned char*>(m_base) + kDataOffset;
+  return static_cast<unsigned char*>(m_base) + kDataOffset + slot * kSlotCapacity;
 }
 
 SharedMemorySegment::Staged SharedMemorySegment::stage(std::size_t length,
                                                        const std::function<void(unsigned char*)>& fill,
                                                        SharedRecordNotice* notice)
 {
-  if (length > kCapacity)
+  if (length > kSlotCapacity)
     return Staged::TooLarge;
+  // An idle slot first; else a ready one, whose notice this writer gave up
+  // on (a notice it saw answered left the slot held).
+  std::size_t slot = kSlotCount;
+  for (std::uint32_t wanted : {kIdle, kReady}) {
+    for (std::size_t k = 0; k < kSlotCount && slot == kSlotCount; ++k) {
+      const std::size_t candidate = (m_nextSlot + k) % kSlotCount;
+      std::uint32_t expected = wanted;
+      if (slotHeader(candidate).state.compare_exchange_strong(expected, kWriting, std::memory_order_acquire))
+        slot = candidate;
+    }
+    if (slot != kSlotCount)
+      break;
+  }
+  if (slot == kSlotCount)
+    return Staged::Busy;
+  SlotHeader& h = slotHeader(slot);
   // Pages are backed before they are written, so a full file system is an
   // error here and never a fault on the copy.
-  if (kDataOffset + length > m_allocated) {
-    const int result = posix_fallocate(m_fd, 0, static_cast<off_t>(kDataOffset + length));
+  if (length > m_backed[slot]) {
+    const off_t offset = static_cast<off_t>(kDataOffset + slot * kSlotCapacity);
+    const int result = posix_fallocate(m_fd, offset, static_cast<off_t>(length));
     if (result != 0) {
+      h.state.store(kIdle, std::memory_order_release);
       m_lastError = systemErrorText(result);
       return Staged::NoSpace;
     }
-    m_allocated = kDataOffset + length;
+    m_backed[slot] = length;
   }
-  Header& h = header();
-  std::uint32_t idle = kIdle;
-  if (!h.state.compare_exchange_strong(idle, kWriting, std::memory_order_acquire))
-    return Staged::Busy;
-  fill(data());
+  fill(slotData(slot));
   h.length = length;
   const std::uint64_t generation = h.generation.load(std::memory_order_relaxed) + 1;
   h.generation.store(generation, std::memory_order_relaxed);
-  h.state.store(kIdle, std::memory_order_release);
+  h.state.store(kReady, std::memory_order_release);
+  m_nextSlot = (slot + 1) % kSlotCount;
+  notice->slot = static_cast<std::uint32_t>(slot);
   notice->generation = generation;
   notice->length = length;
   return Staged::Ready;
 }
 
-SharedMemorySegment::Read SharedMemorySegment::read(
-    const SharedRecordNotice& notice, const std::function<void(const unsigned char*, std::size_t)>& take)
+bool SharedMemorySegment::hold(const SharedRecordNotice& notice, const unsigned char** data)
 {
-  Header& h = header();
-  std::uint32_t idle = kIdle;
-  if (!h.state.compare_exchange_strong(idle, kReading, std::memory_order_acquire))
-    return Read::Stale;
-  const bool current = h.generation.load(std::memory_order_relaxed) == notice.generation &&
-                       h.length == notice.length && notice.length <= kCapacity;
-  if (current)
-    take(data(), static_cast<std::size_t>(notice.length));
-  h.state.store(kIdle, std::memory_order_release);
-  return current ? Read::Done : Read::Stale;
+  if (notice.slot >= kSlotCount || notice.length > kSlotCapacity)
+    return false;
+  SlotHeader& h = slotHeader(notice.slot);
+  std::uint32_t ready = kReady;
+  if (!h.state.compare_exchange_strong(ready, kHeld, std::memory_order_acquire))
+    return false;
+  if (h.generation.load(std::memory_order_relaxed) != notice.generation || h.length != notice.length) {
+    // A newer record than the notice's: its own notice comes.
+    h.state.store(kReady, std::memory_order_release);
+    return false;
+  }
+  *data = slotData(notice.slot);
+  return true;
+}
+
+void SharedMemorySegment::release(std::uint32_t slot)
+{
+  if (slot < kSlotCount)
+    slotHeader(slot).state.store(kIdle, std::memory_order_release);
+}
+
+int SharedMemorySegment::slotAt(const void* address) const
+{
+  const auto* p = static_cast<const unsigned char*>(address);
+  const unsigned char* first = slotData(0);
+  if (p < first || p >= first + kSlotCount * kSlotCapacity)
+    return -1;
+  return static_cast<int>(static_cast<std::size_t>(p - first) / kSlotCapacity);
+}
+
+bool SharedMemorySegment::holdsAny() const
+{
+  for (std::size_t slot = 0; slot < kSlotCount; ++slot)
+    if (slotHeader(slot).state.load(std::memory_order_acquire) == kHeld)
+      return true;
+  return false;
 }
 
 } // namespace dataport

@@ -1,19 +1,21 @@
 // The shared-memory interface of a data-port connection between two
 // processes on one host. The InPort makes a POSIX shared-memory segment for
 // the connection and names it in the connector profile; the OutPort maps it,
-// copies each record into it and tells the InPort with a small CORBA call
-// (put_shared on the connection's InPortCdr object) carrying the record's
-// generation and length. The record's bytes thus cross once, as a plain
-// copy, instead of through the ORB's socket.
+// copies each record into one of its slots and tells the InPort with a small
+// CORBA call (put_shared on the connection's InPortCdr object) carrying the
+// slot, the record's generation and its length. The InPort decodes the
+// record where it lies: image pixels stay in the slot, which the InPort
+// holds until the record's storage comes back to its pool.
 //
-// The segment's state word keeps the two sides apart without either one
-// waiting: the writer only writes while no read is under way, and a reader
-// only reads the generation it was told of. A record that finds the segment
-// busy (its reader still reading a record the writer gave up on) is put
-// whole instead, as under corba_cdr.
+// Each slot's state word keeps the two sides apart without either waiting:
+// the writer writes only idle slots (or ready ones whose notice it gave up
+// on), the reader takes only the ready slot and generation it was told of.
+// A record that finds no slot free (its reader holds them all, or still
+// reads an older one after a stall) is put whole instead, as under corba_cdr.
 #ifndef RTM_DATAPORT_SHAREDMEMORYSEGMENT_H
 #define RTM_DATAPORT_SHAREDMEMORYSEGMENT_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,7 @@ namespace dataport {
 // What a put_shared call carries: which record of the segment to read.
 struct SharedRecordNotice
 {
+  std::uint32_t slot = 0;
   std::uint64_t generation = 0;
   std::uint64_t length = 0;
 };
@@ -33,8 +36,12 @@ struct SharedRecordNotice
 class SharedMemorySegment
 {
 public:
-  // The room a segment offers for one record; larger records are put whole.
-  static constexpr std::size_t kCapacity = std::size_t(64) << 20;
+  // Records a connection can have in flight: one being written, the one
+  // the reading component holds, and some waiting in its buffer.
+  static constexpr std::size_t kSlotCount = 4;
+  // The room of a slot; larger records are put whole. The file is sparse:
+  // only the pages records used are backed.
+  static constexpr std::size_t kSlotCapacity = std::size_t(64) << 20;
 
   // The InPort's side: a new segment of its own, unlinked when destroyed.
   // Null, with the reason in `error`, when the host refuses one.
@@ -52,38 +59,41 @@ public:
   const std::string& name() const { return m_name; }
 
   enum class Staged { Ready, TooLarge, Busy, NoSpace };
-  // Writer: copies a record of `length` bytes in with `fill` (which writes
-  // exactly that many bytes at the pointer it gets) and says what to put.
+  // Writer: copies a record of `length` bytes into a free slot with `fill`
+  // (which writes exactly that many bytes at the pointer it gets) and says
+  // what to put. Busy when no slot is free.
   Staged stage(std::size_t length, const std::function<void(unsigned char*)>& fill,
                SharedRecordNotice* notice);
-
-  enum class Read { Done, Stale };
-  // Reader: hands the record the notice names to `take` and returns its
-  // result through `taken`; Stale, without calling it, when the writer has
-  // moved on to another record or is writing one.
-  Read read(const SharedRecordNotice& notice,
-            const std::function<void(const unsigned char*, std::size_t)>& take);
-
   // The reason of the last NoSpace, for the writer's line.
   const std::string& lastError() const { return m_lastError; }
 
-private:
-  struct Header;
-  SharedMemorySegment(std::string name, int fd, void* base, std::size_t size, bool owner);
+  // Reader: takes the slot the notice names and gives its record's bytes;
+  // false when the writer has moved on (the notice is stale). The slot
+  // stays the reader's until release().
+  bool hold(const SharedRecordNotice& notice, const unsigned char** data);
+  void release(std::uint32_t slot);
+  // The slot whose bytes `address` lies in, or -1.
+  int slotAt(const void* address) const;
+  bool holdsAny() const;
 
-  Header& header() const;
-  unsigned char* data() const;
+private:
+  struct SlotHeader;
+  SharedMemorySegment(std::string name, int fd, void* base, bool owner);
+
+  SlotHeader& slotHeader(std::size_t slot) const;
+  unsigned char* slotData(std::size_t slot) const;
 
   const std::string m_name;
   const int m_fd;
   void* const m_base;
-  const std::size_t m_size;
-  const bool m_owner;            // unlinks the name when destroyed
-  std::size_t m_allocated = 0;   // writer: bytes of the file known to be backed
+  const bool m_owner;  // unlinks the name when destroyed
+  // Writer: bytes of each slot known to be backed, and where to look first.
+  std::array<std::size_t, kSlotCount> m_backed{};
+  std::size_t m_nextSlot = 0;
   std::string m_lastError;
 };
 
-// The OS error text of errno, for one-line messages.
+// The OS error text of an errno value, for one-line messages.
 std::string systemErrorText(int error);
 
 } // namespace dataport
