@@ -116,17 +116,12 @@ const char* statusName(OpenRTM::PortStatus status)
   }
 }
 
-PutResult invoke(OpenRTM::InPortCdr_ptr inport, const MarshalledRecord* record, const RecordBytes* bytes)
+// One call to the InPortCdr object, its answer or failure as a PutResult.
+template <class Call>
+PutResult invokeCall(OpenRTM::InPortCdr_ptr inport, Call& call)
 {
   PutResult result;
-  std::size_t size = record ? record->size() : bytes->size();
-  if (size > 0xffffffffu) {
-    result.outcome = PutOutcome::RecordRefused;
-    result.detail = "larger than a CdrData can hold";
-    return result;
-  }
   try {
-    PutCall call(record, bytes);
     inport->_invoke(call);
     result.outcome = call.status() == OpenRTM::PORT_OK ? PutOutcome::Taken : PutOutcome::NotTaken;
     result.detail = statusName(call.status());
@@ -136,6 +131,19 @@ PutResult invoke(OpenRTM::InPortCdr_ptr inport, const MarshalledRecord* record, 
     result.detail = e._name();
   }
   return result;
+}
+
+PutResult invoke(OpenRTM::InPortCdr_ptr inport, const MarshalledRecord* record, const RecordBytes* bytes)
+{
+  PutResult result;
+  std::size_t size = record ? record->size() : bytes->size();
+  if (size > 0xffffffffu) {
+    result.outcome = PutOutcome::RecordRefused;
+    result.detail = "larger than a CdrData can hold";
+    return result;
+  }
+  PutCall call(record, bytes);
+  return invokeCall(inport, call);
 }
 
 } // namespace
@@ -156,18 +164,8 @@ PutOutcome failureOutcome(const CORBA::Exception& e)
 
 PutResult putShared(OpenRTM::InPortCdr_ptr inport, const SharedRecordNotice& notice)
 {
-  PutResult result;
-  try {
-    PutSharedCall call(notice);
-    inport->_invoke(call);
-    result.outcome = call.status() == OpenRTM::PORT_OK ? PutOutcome::Taken : PutOutcome::NotTaken;
-    result.detail = statusName(call.status());
-  }
-  catch (const CORBA::Exception& e) {
-    result.outcome = failureOutcome(e);
-    result.detail = e._name();
-  }
-  return result;
+  PutSharedCall call(notice);
+  return invokeCall(inport, call);
 }
 
 PutResult putRecord(OpenRTM::InPortCdr_ptr inport, const MarshalledRecord& record)
