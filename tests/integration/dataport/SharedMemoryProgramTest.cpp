@@ -1,0 +1,194 @@
+// shared_memory connections between processes: relay components and rtctl
+// against a private omniNames on loopback, the records through a segment
+// both processes map; and a reader with a /dev/shm of its own, which stands
+// for another host.
+#include "Commands.h"
+#include "NamingService.h"
+#include "Process.h"
+#include "RelayProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <dirent.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace skyplan::test;
+
+namespace {
+
+const char kSharedMemory[] = "dataport.interface_type=shared_memory";
+// Each put_shared the reader's ORB serves leaves one line.
+const char kTraceCalls[] = "corba.args:-ORBtraceInvocations 1";
+const char kSharedCallServed[] = "Dispatching remote call 'put_shared'";
+
+unsigned long long statusCount(const std::string& cat_output, const std::string& key)
+{
+  std::size_t at = cat_output.find(key + ": ");
+  return at == std::string::npos ? 0 : std::stoull(cat_output.substr(at + key.size() + 2));
+}
+
+std::vector<std::string> filesIn(const std::string& dir)
+{
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(d)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..")
+        names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The source relay's image n holds the bytes n, n+1, n+2... in a row: every
+// pixel is the first one plus three per pixel, channel by channel.
+bool isNumberedImage(const cv::Mat& image)
+{
+  if (image.size() != cv::Size(8, 4) || image.type() != CV_8UC3)
+    return false;
+  const cv::Vec3b first = image.at<cv::Vec3b>(0, 0);
+  for (int k = 0; k < 32; ++k)
+    for (int c = 0; c < 3; ++c)
+      if (image.at<cv::Vec3b>(k / 8, k % 8)[c] != static_cast<unsigned char>(first[c] + 3 * k))
+        return false;
+  return true;
+}
+
+class SharedMemoryPrograms : public ::testing::Test
+{
+protected:
+  void SetUp() override { m_work = std::make_unique<TempDir>("shared-memory"); }
+
+  void TearDown() override
+  {
+    for (auto& relay : m_relays) {
+      if (!relay->running())
+        continue;
+      relay->signal(SIGCONT);
+      relay->signal(SIGTERM);
+      EXPECT_TRUE(relay->waitExit()) << relay->describe();
+    }
+  }
+
+  Process& startRelay(const std::string& mode, const std::string& name, int rate,
+                      const std::vector<std::string>& extra = {})
+  {
+    return startRelayProcess(m_relays, m_ns.address(), m_work->path(), mode, name, rate, extra);
+  }
+
+  static std::string path(const std::string& name) { return name + ".host_cxt/DataportRelay0.rtc"; }
+
+  CommandResult rtctl(const std::vector<std::string>& args, int expected_exit = 0)
+  {
+    CommandResult result = runRtctl(m_ns.address(), args, 30s);
+    EXPECT_EQ(expected_exit, result.exitCode) << result.describe();
+    return result;
+  }
+
+  unsigned long long received(const std::string& name)
+  {
+    return statusCount(rtctl({"cat", path(name)}).out, "status.received");
+  }
+
+  bool waitForReceived(const std::string& name, unsigned long long above, std::chrono::milliseconds timeout)
+  {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+      if (received(name) > above)
+        return true;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
+  NamingService m_ns;
+  std::unique_ptr<TempDir> m_work;
+  std::vector<std::unique_ptr<Process>> m_relays;
+};
+
+TEST_F(SharedMemoryPrograms, RecordsCrossBitExactAndFlowThroughTheSegmentAgainAfterTheReaderWasStopped)
+{
+  Process& writer = startRelay("source", "writer", 30);
+  Process& reader = startRelay("relay", "reader", 200, {"-o", kTraceCalls});
+  rtctl({"activate", path("writer")});
+  rtctl({"activate", path("reader")});
+  rtctl({"connect", path("writer") + ":imageOut", path("reader") + ":imageIn", "--property", kSharedMemory});
+
+  // Both hops by shared memory: writer to reader, reader to rtctl dump.
+  const std::string dir = m_work->file("relayed");
+  CommandResult dump = rtctl({"dump", path("reader") + ":imageOut", "--out", dir, "--count", "5", "--timeout",
+                              "20", "--property", kSharedMemory});
+  const std::vector<std::string> files = filesIn(dir);
+  ASSERT_EQ(5u, files.size()) << dump.describe();
+  for (const std::string& file : files)
+    EXPECT_TRUE(isNumberedImage(cv::imread(dir + "/" + file, cv::IMREAD_UNCHANGED))) << file;
+  ASSERT_TRUE(reader.waitForOutput(kSharedCallServed)) << reader.describe();
+
+  // Stopped far beyond the stall bound (0.1 s): the writer marks the
+  // connection stalled and keeps it.
+  ASSERT_TRUE(reader.signal(SIGSTOP));
+  EXPECT_TRUE(writer.waitForOutput("stalled", 10s)) << writer.describe();
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(reader.signal(SIGCONT));
+  EXPECT_TRUE(writer.waitForOutput("answers again", 10s)) << writer.describe();
+
+  // Records flow again, through the segment.
+  const int served = reader.count(kSharedCallServed);
+  const unsigned long long before = received("reader");
+  EXPECT_TRUE(waitForReceived("reader", before + 10, 10s));
+  EXPECT_TRUE(reader.waitForCount(kSharedCallServed, served + 10, 10s)) << reader.describe();
+  EXPECT_EQ(0, writer.count("dropped")) << writer.describe();
+  EXPECT_EQ(0, writer.count("no room")) << writer.describe();
+  EXPECT_NE(std::string::npos, rtctl({"cat", path("writer")}).out.find("status.state: ok"));
+}
+
+TEST_F(SharedMemoryPrograms, AReaderWithAnotherDevShmIsRefusedWithOneLineAndCorbaCdrStillConnects)
+{
+  const std::string shell = "mount -t tmpfs -o size=4m tmpfs /dev/shm && exec \"$0\" \"$@\"";
+  CommandResult probe = runProgram("/usr/bin/unshare", {"-m", "sh", "-c", "mount -t tmpfs tmpfs /dev/shm"}, 10s);
+  if (probe.exitCode != 0)
+    GTEST_SKIP() << "cannot give a process a /dev/shm of its own: " << probe.describe();
+
+  Process& writer = startRelay("source", "writer", 30);
+  // The reader, as startRelayProcess starts it, under a /dev/shm of its own.
+  ProcessOptions options;
+  options.workDir = m_work->path();
+  options.logName = "elsewhere";
+  m_relays.push_back(std::make_unique<Process>(
+      "/usr/bin/unshare",
+      std::vector<std::string>{"-m", "sh", "-c", shell, binPath("dataport_relay"), "-o",
+                               "corba.nameservers:" + m_ns.address(), "-o", "corba.endpoints:127.0.0.1:", "-o",
+                               "naming.formats:elsewhere.host_cxt/%n.rtc", "-o", "conf.default.mode:relay"},
+      options));
+  Process& reader = *m_relays.back();
+  ASSERT_TRUE(reader.waitForOutput("DataportRelay0 bound as")) << reader.describe();
+  rtctl({"activate", path("writer")});
+  rtctl({"activate", path("elsewhere")});
+
+  for (const std::string order : {"writer first", "reader first"}) {
+    std::vector<std::string> args = {"connect", path("writer") + ":imageOut", path("elsewhere") + ":imageIn",
+                                     "--property", kSharedMemory};
+    if (order == "reader first")
+      std::swap(args[1], args[2]);
+    rtctl(args, 1);
+  }
+  EXPECT_EQ(2, writer.count("shared_memory needs both ports on one host")) << writer.describe();
+  EXPECT_EQ(std::string::npos, rtctl({"cat", path("writer")}).out.find("Connection:"));
+  EXPECT_EQ(std::string::npos, rtctl({"cat", path("elsewhere")}).out.find("Connection:"));
+
+  rtctl({"connect", path("writer") + ":imageOut", path("elsewhere") + ":imageIn"});
+  EXPECT_TRUE(waitForReceived("elsewhere", 0, 10s));
+}
+
+} // namespace
