@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -244,6 +245,18 @@ int stageIntoSmallDevShm()
   Read read;
   if (readBytes(*reader, notice, &read) != bytes || read != Read::Done)
     return failed("the 3 MiB record did not read back");
+
+  // With no room at all a reader cannot make its segment, and says why.
+  const int filler = open("/dev/shm/filler", O_RDWR | O_CREAT, 0600);
+  if (filler < 0)
+    return failed("cannot make a file in the small /dev/shm");
+  off_t filled_to = 0;
+  while (posix_fallocate(filler, filled_to, 4096) == 0)
+    filled_to += 4096;
+  errno = 0;
+  if (SharedMemorySegment::create(&error) ||
+      error.find(RTC::dataport::systemErrorText(ENOSPC)) == std::string::npos)
+    return failed("a full /dev/shm: \"" + error + "\"");
   return kPassed;
 }
 
