@@ -135,6 +135,38 @@ TEST_F(SharedMemoryPrograms, RecordsCrossBitExactAndFlowThroughTheSegmentAgainAf
     EXPECT_TRUE(isNumberedImage(cv::imread(dir + "/" + file, cv::IMREAD_UNCHANGED))) << file;
   ASSERT_TRUE(reader.waitForOutput(kSharedCallServed)) << reader.describe();
 
+  // Eight VGA frames, a 7.4 MB record, injected and dumped by shared memory.
+  std::vector<cv::Mat> frames;
+  std::vector<std::string> inject = {"inject", path("reader") + ":multiIn", "--property", kSharedMemory, "--images"};
+  cv::RNG rng(8);
+  for (int slot = 0; slot < 8; ++slot) {
+    frames.emplace_back(slot == 2 ? cv::Size(33, 17) : cv::Size(640, 480), CV_8UC3);
+    rng.fill(frames.back(), cv::RNG::UNIFORM, 0, 256);
+    inject.push_back(m_work->file("frame_" + std::to_string(slot) + ".png"));
+    cv::imwrite(inject.back(), frames.back());
+  }
+  const std::string multi_dir = m_work->file("multi");
+  ProcessOptions dump_options;
+  dump_options.logName = "multi_dump";
+  Process multi_dump(binPath("rtctl"),
+                     {"--ns", m_ns.address(), "dump", path("reader") + ":multiOut", "--out", multi_dir, "--count",
+                      "1", "--timeout", "20", "--property", kSharedMemory},
+                     dump_options);
+  // The dump may connect after the first inject: inject until it has one.
+  for (int attempt = 0; attempt < 100 && multi_dump.running(); ++attempt) {
+    rtctl(inject);
+    multi_dump.waitExit(200ms);
+  }
+  ASSERT_TRUE(multi_dump.waitExit(30s)) << multi_dump.describe();
+  ASSERT_EQ(0, multi_dump.exitCode()) << multi_dump.describe();
+  const std::vector<std::string> slots = filesIn(multi_dir);
+  ASSERT_EQ(8u, slots.size());
+  for (int slot = 0; slot < 8; ++slot) {
+    const cv::Mat got = cv::imread(multi_dir + "/" + slots[slot], cv::IMREAD_UNCHANGED);
+    EXPECT_TRUE(got.size() == frames[slot].size() && cv::norm(got, frames[slot], cv::NORM_INF) == 0) << slots[slot];
+  }
+  EXPECT_EQ(0, reader.count("Dispatching remote call 'put'")) << "a record went whole";
+
   // Stopped far beyond the stall bound (0.1 s): the writer marks the
   // connection stalled and keeps it.
   ASSERT_TRUE(reader.signal(SIGSTOP));
