@@ -87,22 +87,6 @@ CORBA::ULong connectorCount(RTC::PortBase& port)
   return list->length();
 }
 
-RTC::CameraImage image(unsigned short width, unsigned short height, unsigned char seed)
-{
-  RTC::CameraImage img;
-  img.tm.sec = seed;
-  img.tm.nsec = 0;
-  img.width = width;
-  img.height = height;
-  img.bpp = 24;
-  img.format = "";
-  img.fDiv = 0;
-  img.pixels.length(width * height * 3u);
-  for (CORBA::ULong i = 0; i < img.pixels.length(); ++i)
-    img.pixels[i] = static_cast<CORBA::Octet>(i * 7u + seed);
-  return img;
-}
-
 bool sameImage(const RTC::CameraImage& a, const RTC::CameraImage& b)
 {
   // An empty sequence may have no buffer, and memcmp must not see null.
@@ -188,7 +172,7 @@ TEST(DataPortConnection, OneWriteReachesEveryConnectedInPortBitExact)
 
   out.value.images.length(8);
   for (CORBA::ULong slot = 0; slot < 8; ++slot)
-    out.value.images[slot] = slot == 5 ? image(0, 0, 0) : image(32, 24, slot);
+    out.value.images[slot] = slot == 5 ? patternImage(0, 0, 0) : patternImage(32, 24, slot);
   EXPECT_TRUE(out.port.write());
 
   for (In<RTC::MultiCameraImages>* reader : {&first, &second}) {
@@ -382,7 +366,7 @@ TEST(DataPortConnection, RecordsThatDoNotDecodeAreRefusedWithAStatus)
   EXPECT_EQ(OpenRTM::PORT_ERROR, inport->put(OpenRTM::CdrData()));
   EXPECT_FALSE(in.port.isNew());
 
-  out.value = image(3, 2, 5);
+  out.value = patternImage(3, 2, 5);
   EXPECT_TRUE(out.port.write());
   ASSERT_TRUE(in.port.read());
   EXPECT_TRUE(sameImage(out.value, in.value));
@@ -462,7 +446,7 @@ TEST(DataPortConnection, SharedMemoryCarriesEachRecordBitExactAndCountsIt)
   for (unsigned n = 0; n < records; ++n) {
     out.value.images.length(8);
     for (CORBA::ULong slot = 0; slot < 8; ++slot)
-      out.value.images[slot] = slot == 3 ? image(0, 0, 0) : image(320, 240, static_cast<unsigned char>(n * 8 + slot));
+      out.value.images[slot] = slot == 3 ? patternImage(0, 0, 0) : patternImage(320, 240, static_cast<unsigned char>(n * 8 + slot));
     ASSERT_TRUE(out.port.write()) << n;
     ASSERT_TRUE(in.port.read()) << n;
     ASSERT_EQ(8u, in.value.images.length());

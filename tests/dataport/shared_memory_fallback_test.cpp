@@ -6,41 +6,18 @@
 #include <rtm/DataOutPort.h>
 
 #include "ConnectorProperties.h"
+#include "ImageChecks.h"
+#include "SmallDevShm.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-enum ChildResult { kPassed = 0, kFailed = 1, kNoNamespace = 2 };
-
-RTC::CameraImage image(unsigned short width, unsigned short height, unsigned char seed)
-{
-  RTC::CameraImage img;
-  img.tm.sec = seed;
-  img.tm.nsec = 0;
-  img.width = width;
-  img.height = height;
-  img.bpp = 24;
-  img.format = "";
-  img.fDiv = 0;
-  img.pixels.length(width * height * 3u);
-  for (CORBA::ULong i = 0; i < img.pixels.length(); ++i)
-    img.pixels[i] = static_cast<CORBA::Octet>(i * 7u + seed);
-  return img;
-}
+enum ChildResult { kPassed = 0, kFailed = 1 };
 
 int failed(const std::string& why)
 {
@@ -51,9 +28,6 @@ int failed(const std::string& why)
 // In the child: 1 MiB of /dev/shm, records of 1.5 MiB and of 12 KiB.
 int writeThroughASmallDevShm()
 {
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=1m") != 0)
-    return kNoNamespace;
   int argc = 0;
   CORBA::ORB_var orb = CORBA::ORB_init(argc, nullptr);
   CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
@@ -84,7 +58,7 @@ int writeThroughASmallDevShm()
     for (unsigned short side : sides) {
       if (result != kPassed)
         break;
-      written = image(side, side, ++seed);
+      written = patternImage(side, side, ++seed);
       if (!out.write() || !in.read())
         result = failed("a record of side " + std::to_string(side) + " did not arrive");
       else if (read.pixels.length() != written.pixels.length() ||
@@ -115,28 +89,12 @@ int countOf(const std::string& text, const std::string& part)
 
 TEST(SharedMemoryConnection, RecordsWithoutRoomInDevShmGoWholeWithOneLineEachWay)
 {
-  char log_path[] = "shm-fallback-XXXXXX";
-  const int log = mkstemp(log_path);
-  ASSERT_GE(log, 0) << std::strerror(errno);
-  std::fflush(stderr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0) << std::strerror(errno);
-  if (child == 0) {
-    dup2(log, 2);
-    _exit(writeThroughASmallDevShm());
-  }
-  close(log);
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  std::stringstream text;
-  text << std::ifstream(log_path).rdbuf();
-  unlink(log_path);
-  const std::string lines = text.str();
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "\n" << lines;
-  if (WEXITSTATUS(status) == kNoNamespace)
+  const SmallDevShmRun run = runWithSmallDevShm("1m", writeThroughASmallDevShm);
+  if (!run.namespaceMade)
     GTEST_SKIP() << "cannot mount a small tmpfs on /dev/shm in a mount namespace of its own";
-  ASSERT_EQ(kPassed, WEXITSTATUS(status)) << lines;
+  ASSERT_EQ(0, run.signal) << run.output;
+  ASSERT_EQ(kPassed, run.exitCode) << run.output;
   // One line as the room runs out, one as it is back, one as it runs out again.
-  EXPECT_EQ(2, countOf(lines, "no room in shared memory (")) << lines;
-  EXPECT_EQ(1, countOf(lines, "room in shared memory again")) << lines;
+  EXPECT_EQ(2, countOf(run.output, "no room in shared memory (")) << run.output;
+  EXPECT_EQ(1, countOf(run.output, "room in shared memory again")) << run.output;
 }

@@ -2,6 +2,7 @@
 // both of its sides live in this process, mapped twice as two processes
 // would map it.
 #include "SharedMemorySegment.h"
+#include "SmallDevShm.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using RTC::dataport::SharedMemorySegment;
@@ -211,22 +209,16 @@ TEST(SharedMemorySegment, TheNameGoesOnceTheWriterHoldsItAndNothingStays)
 
 namespace {
 
-// Exit codes of the child that stages into a small /dev/shm.
-enum ChildResult { kPassed = 0, kFailed = 1, kNoNamespace = 2 };
-
 int failed(const std::string& why)
 {
   std::fprintf(stderr, "%s\n", why.c_str());
-  return kFailed;
+  return 1;
 }
 
+// In a child with 4 MiB of /dev/shm.
 int stageIntoSmallDevShm()
 {
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=4m") != 0)
-    return kNoNamespace;
-  std::string error;
-  std::unique_ptr<SharedMemorySegment> reader = SharedMemorySegment::create(&error);
+  std::string error;  std::unique_ptr<SharedMemorySegment> reader = SharedMemorySegment::create(&error);
   if (!reader)
     return failed("create: " + error);
   std::unique_ptr<SharedMemorySegment> writer = SharedMemorySegment::open(reader->name(), &error);
@@ -257,21 +249,16 @@ int stageIntoSmallDevShm()
   if (SharedMemorySegment::create(&error) ||
       error.find(RTC::dataport::systemErrorText(ENOSPC)) == std::string::npos)
     return failed("a full /dev/shm: \"" + error + "\"");
-  return kPassed;
+  return 0;
 }
 
 } // namespace
 
 TEST(SharedMemorySegment, AFullFileSystemIsNoSpaceNotAFault)
 {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0) << std::strerror(errno);
-  if (child == 0)
-    _exit(stageIntoSmallDevShm());
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  if (WEXITSTATUS(status) == kNoNamespace)
+  const SmallDevShmRun run = runWithSmallDevShm("4m", stageIntoSmallDevShm);
+  if (!run.namespaceMade)
     GTEST_SKIP() << "cannot mount a small tmpfs on /dev/shm in a mount namespace of its own";
-  EXPECT_EQ(kPassed, WEXITSTATUS(status));
+  ASSERT_EQ(0, run.signal) << run.output;
+  EXPECT_EQ(0, run.exitCode) << run.output;
 }

@@ -2,21 +2,13 @@
 // against a private omniNames on loopback, the records through a segment
 // both processes map; and a reader with a /dev/shm of its own, which stands
 // for another host.
-#include "Commands.h"
-#include "NamingService.h"
-#include "Process.h"
-#include "RelayProcess.h"
-#include "TempDir.h"
+#include "RelayPrograms.h"
 
-#include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include <dirent.h>
 #include <signal.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,27 +21,6 @@ const char kSharedMemory[] = "dataport.interface_type=shared_memory";
 // Each put_shared the reader's ORB serves leaves one line.
 const char kTraceCalls[] = "corba.args:-ORBtraceInvocations 1";
 const char kSharedCallServed[] = "Dispatching remote call 'put_shared'";
-
-unsigned long long statusCount(const std::string& cat_output, const std::string& key)
-{
-  std::size_t at = cat_output.find(key + ": ");
-  return at == std::string::npos ? 0 : std::stoull(cat_output.substr(at + key.size() + 2));
-}
-
-std::vector<std::string> filesIn(const std::string& dir)
-{
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..")
-        names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The source relay's image n holds the bytes n, n+1, n+2... in a row: every
 // pixel is the first one plus three per pixel, channel by channel.
@@ -65,57 +36,7 @@ bool isNumberedImage(const cv::Mat& image)
   return true;
 }
 
-class SharedMemoryPrograms : public ::testing::Test
-{
-protected:
-  void SetUp() override { m_work = std::make_unique<TempDir>("shared-memory"); }
-
-  void TearDown() override
-  {
-    for (auto& relay : m_relays) {
-      if (!relay->running())
-        continue;
-      relay->signal(SIGCONT);
-      relay->signal(SIGTERM);
-      EXPECT_TRUE(relay->waitExit()) << relay->describe();
-    }
-  }
-
-  Process& startRelay(const std::string& mode, const std::string& name, int rate,
-                      const std::vector<std::string>& extra = {})
-  {
-    return startRelayProcess(m_relays, m_ns.address(), m_work->path(), mode, name, rate, extra);
-  }
-
-  static std::string path(const std::string& name) { return name + ".host_cxt/DataportRelay0.rtc"; }
-
-  CommandResult rtctl(const std::vector<std::string>& args, int expected_exit = 0)
-  {
-    CommandResult result = runRtctl(m_ns.address(), args, 30s);
-    EXPECT_EQ(expected_exit, result.exitCode) << result.describe();
-    return result;
-  }
-
-  unsigned long long received(const std::string& name)
-  {
-    return statusCount(rtctl({"cat", path(name)}).out, "status.received");
-  }
-
-  bool waitForReceived(const std::string& name, unsigned long long above, std::chrono::milliseconds timeout)
-  {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-      if (received(name) > above)
-        return true;
-      std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-  }
-
-  NamingService m_ns;
-  std::unique_ptr<TempDir> m_work;
-  std::vector<std::unique_ptr<Process>> m_relays;
-};
+using SharedMemoryPrograms = RelayPrograms;
 
 TEST_F(SharedMemoryPrograms, RecordsCrossBitExactAndFlowThroughTheSegmentAgainAfterTheReaderWasStopped)
 {
@@ -177,12 +98,12 @@ TEST_F(SharedMemoryPrograms, RecordsCrossBitExactAndFlowThroughTheSegmentAgainAf
 
   // Records flow again, through the segment.
   const int served = reader.count(kSharedCallServed);
-  const unsigned long long before = received("reader");
-  EXPECT_TRUE(waitForReceived("reader", before + 10, 10s));
+  const unsigned long long before = statusCount(cat("reader"), "status.received");
+  EXPECT_TRUE(waitForCount("reader", "status.received", before + 10, 10s));
   EXPECT_TRUE(reader.waitForCount(kSharedCallServed, served + 10, 10s)) << reader.describe();
   EXPECT_EQ(0, writer.count("dropped")) << writer.describe();
   EXPECT_EQ(0, writer.count("no room")) << writer.describe();
-  EXPECT_NE(std::string::npos, rtctl({"cat", path("writer")}).out.find("status.state: ok"));
+  EXPECT_NE(std::string::npos, cat("writer").find("status.state: ok"));
 }
 
 TEST_F(SharedMemoryPrograms, AReaderWithAnotherDevShmIsRefusedWithOneLineAndCorbaCdrStillConnects)
@@ -216,11 +137,11 @@ TEST_F(SharedMemoryPrograms, AReaderWithAnotherDevShmIsRefusedWithOneLineAndCorb
     rtctl(args, 1);
   }
   EXPECT_EQ(2, writer.count("shared_memory needs both ports on one host")) << writer.describe();
-  EXPECT_EQ(std::string::npos, rtctl({"cat", path("writer")}).out.find("Connection:"));
-  EXPECT_EQ(std::string::npos, rtctl({"cat", path("elsewhere")}).out.find("Connection:"));
+  EXPECT_EQ(std::string::npos, cat("writer").find("Connection:"));
+  EXPECT_EQ(std::string::npos, cat("elsewhere").find("Connection:"));
 
   rtctl({"connect", path("writer") + ":imageOut", path("elsewhere") + ":imageIn"});
-  EXPECT_TRUE(waitForReceived("elsewhere", 0, 10s));
+  EXPECT_TRUE(waitForCount("elsewhere", "status.received", 0, 10s));
 }
 
 } // namespace
