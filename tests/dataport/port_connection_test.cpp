@@ -434,30 +434,39 @@ std::size_t ourSegmentsInDevShm()
 
 TEST(DataPortConnection, SharedMemoryCarriesEachRecordBitExactAndCountsIt)
 {
-  Out<RTC::MultiCameraImages> out("out");
-  In<RTC::MultiCameraImages> in("in");
-  RTC::ConnectorProfile profile = profileFor({&in.port, &out.port}, {{"dataport.interface_type", "shared_memory"}});
-  RTC::PortService_var first = RTC::PortService::_duplicate(profile.ports[0]);
-  ASSERT_EQ(RTC::RTC_OK, first->connect(profile));
-  EXPECT_FALSE(stringProperty(profile.properties, "dataport.shared_memory.address").empty());
-  EXPECT_EQ(0u, ourSegmentsInDevShm());  // the writer holds it: the name is gone
+  // The records lie in the segment in the negotiated byte order.
+  for (const char* endian : {"little,big", "big"}) {
+    SCOPED_TRACE(endian);
+    Out<RTC::MultiCameraImages> out("out");
+    In<RTC::MultiCameraImages> in("in");
+    RTC::ConnectorProfile profile = profileFor(
+        {&in.port, &out.port},
+        {{"dataport.interface_type", "shared_memory"}, {"dataport.serializer.cdr.endian", endian}});
+    RTC::PortService_var first = RTC::PortService::_duplicate(profile.ports[0]);
+    ASSERT_EQ(RTC::RTC_OK, first->connect(profile));
+    EXPECT_FALSE(stringProperty(profile.properties, "dataport.shared_memory.address").empty());
+    EXPECT_EQ(0u, ourSegmentsInDevShm());  // the writer holds it: the name is gone
 
-  const unsigned records = 4;
-  for (unsigned n = 0; n < records; ++n) {
-    out.value.images.length(8);
-    for (CORBA::ULong slot = 0; slot < 8; ++slot)
-      out.value.images[slot] = slot == 3 ? patternImage(0, 0, 0) : patternImage(320, 240, static_cast<unsigned char>(n * 8 + slot));
-    ASSERT_TRUE(out.port.write()) << n;
-    ASSERT_TRUE(in.port.read()) << n;
-    ASSERT_EQ(8u, in.value.images.length());
-    for (CORBA::ULong slot = 0; slot < 8; ++slot)
-      expectSameImage(out.value.images[slot], in.value.images[slot]);
+    const unsigned records = 4;
+    for (unsigned n = 0; n < records; ++n) {
+      out.value.images.length(8);
+      for (CORBA::ULong slot = 0; slot < 8; ++slot)
+        out.value.images[slot] =
+            slot == 3 ? patternImage(0, 0, 0) : patternImage(320, 240, static_cast<unsigned char>(n * 8 + slot));
+      out.value.tm.sec = n;
+      ASSERT_TRUE(out.port.write()) << n;
+      ASSERT_TRUE(in.port.read()) << n;
+      EXPECT_EQ(n, in.value.tm.sec);
+      ASSERT_EQ(8u, in.value.images.length());
+      for (CORBA::ULong slot = 0; slot < 8; ++slot)
+        expectSameImage(out.value.images[slot], in.value.images[slot]);
+    }
+    EXPECT_EQ(std::to_string(records), connectorStatus(out.port, "status.sent"));
+    EXPECT_EQ(std::to_string(records), connectorStatus(in.port, "status.received"));
+
+    EXPECT_EQ(RTC::RTC_OK, out.port.disconnect(profile.connector_id));
+    EXPECT_EQ(0u, ourSegmentsInDevShm());
   }
-  EXPECT_EQ(std::to_string(records), connectorStatus(out.port, "status.sent"));
-  EXPECT_EQ(std::to_string(records), connectorStatus(in.port, "status.received"));
-
-  EXPECT_EQ(RTC::RTC_OK, out.port.disconnect(profile.connector_id));
-  EXPECT_EQ(0u, ourSegmentsInDevShm());
 }
 
 TEST(DataPortConnection, SharedMemoryIsRefusedWithoutASegmentOfOursToOpen)
