@@ -434,14 +434,24 @@ std::size_t ourSegmentsInDevShm()
 
 TEST(DataPortConnection, SharedMemoryCarriesEachRecordBitExactAndCountsIt)
 {
-  // The records lie in the segment in the negotiated byte order.
-  for (const char* endian : {"little,big", "big"}) {
-    SCOPED_TRACE(endian);
+  // The records lie in the segment in the negotiated byte order; under
+  // "new" the connection's thread copies them in.
+  struct Case
+  {
+    const char* endian;
+    const char* subscription;
+  };
+  const Case cases[] = {{"little,big", "flush"}, {"big", "flush"}, {"little,big", "new"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.endian) + " " + c.subscription);
     Out<RTC::MultiCameraImages> out("out");
     In<RTC::MultiCameraImages> in("in");
-    RTC::ConnectorProfile profile = profileFor(
-        {&in.port, &out.port},
-        {{"dataport.interface_type", "shared_memory"}, {"dataport.serializer.cdr.endian", endian}});
+    RTC::ConnectorProfile profile = profileFor({&in.port, &out.port},
+                                               {{"dataport.interface_type", "shared_memory"},
+                                                {"dataport.serializer.cdr.endian", c.endian},
+                                                {"dataport.subscription_type", c.subscription},
+                                                {"dataport.inport.buffer.read.empty_policy", "block"},
+                                                {"dataport.inport.buffer.read.timeout", "5"}});
     RTC::PortService_var first = RTC::PortService::_duplicate(profile.ports[0]);
     ASSERT_EQ(RTC::RTC_OK, first->connect(profile));
     EXPECT_FALSE(stringProperty(profile.properties, "dataport.shared_memory.address").empty());
