@@ -1,4 +1,5 @@
-// Field-by-field comparison of image records in the data-port tests.
+// Image records of the data-port tests: a patterned one, and a
+// field-by-field comparison.
 #pragma once
 
 #include <cstring>
@@ -6,6 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <rtm/idl/InterfaceDataTypesSkel.h>
+
+// width x height RGB pixels whose bytes follow from `seed`.
+inline RTC::CameraImage patternImage(unsigned short width, unsigned short height, unsigned char seed)
+{
+  RTC::CameraImage img;
+  img.tm.sec = seed;
+  img.tm.nsec = 0;
+  img.width = width;
+  img.height = height;
+  img.bpp = 24;
+  img.format = "";
+  img.fDiv = 0;
+  img.pixels.length(width * height * 3u);
+  for (CORBA::ULong i = 0; i < img.pixels.length(); ++i)
+    img.pixels[i] = static_cast<CORBA::Octet>(i * 7u + seed);
+  return img;
+}
 
 inline void expectSameImage(const RTC::CameraImage& a, const RTC::CameraImage& b)
 {

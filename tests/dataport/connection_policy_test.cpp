@@ -77,6 +77,7 @@ TEST(ConnectionPolicy, WarnsOfUnknownKeysAndCapsABlockWaitAtTheStallBound)
 {
   PolicyReading reading = readConnectionPolicy({{"dataport.buffer.colour", "blue"},
                                                 {"dataport.serializer.cdr.endian", "big"},
+                                                {"dataport.shared_memory.address", "/rtm-shm-1-2-3"},
                                                 {"something.else", "x"},
                                                 {"dataport.buffer.write.full_policy", "block"},
                                                 {"dataport.buffer.write.timeout", "2"},

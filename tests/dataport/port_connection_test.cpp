@@ -5,11 +5,15 @@
 #include <rtm/DataOutPort.h>
 
 #include "ConnectorProperties.h"
+#include "ImageChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -81,22 +85,6 @@ CORBA::ULong connectorCount(RTC::PortBase& port)
 {
   RTC::ConnectorProfileList_var list = port.get_connector_profiles();
   return list->length();
-}
-
-RTC::CameraImage image(unsigned short width, unsigned short height, unsigned char seed)
-{
-  RTC::CameraImage img;
-  img.tm.sec = seed;
-  img.tm.nsec = 0;
-  img.width = width;
-  img.height = height;
-  img.bpp = 24;
-  img.format = "";
-  img.fDiv = 0;
-  img.pixels.length(width * height * 3u);
-  for (CORBA::ULong i = 0; i < img.pixels.length(); ++i)
-    img.pixels[i] = static_cast<CORBA::Octet>(i * 7u + seed);
-  return img;
 }
 
 bool sameImage(const RTC::CameraImage& a, const RTC::CameraImage& b)
@@ -184,7 +172,7 @@ TEST(DataPortConnection, OneWriteReachesEveryConnectedInPortBitExact)
 
   out.value.images.length(8);
   for (CORBA::ULong slot = 0; slot < 8; ++slot)
-    out.value.images[slot] = slot == 5 ? image(0, 0, 0) : image(32, 24, slot);
+    out.value.images[slot] = slot == 5 ? patternImage(0, 0, 0) : patternImage(32, 24, slot);
   EXPECT_TRUE(out.port.write());
 
   for (In<RTC::MultiCameraImages>* reader : {&first, &second}) {
@@ -378,7 +366,7 @@ TEST(DataPortConnection, RecordsThatDoNotDecodeAreRefusedWithAStatus)
   EXPECT_EQ(OpenRTM::PORT_ERROR, inport->put(OpenRTM::CdrData()));
   EXPECT_FALSE(in.port.isNew());
 
-  out.value = image(3, 2, 5);
+  out.value = patternImage(3, 2, 5);
   EXPECT_TRUE(out.port.write());
   ASSERT_TRUE(in.port.read());
   EXPECT_TRUE(sameImage(out.value, in.value));
@@ -419,4 +407,113 @@ TEST(DataPortConnection, NewAndPeriodicDeliverFromTheConnectionsThreadAndABlocke
     ASSERT_TRUE(in.port.read()) << subscription;
     EXPECT_EQ(42, in.value.data);
   }
+}
+
+namespace {
+
+std::string connectorStatus(RTC::PortBase& port, const char* key)
+{
+  RTC::ConnectorProfileList_var list = port.get_connector_profiles();
+  return list->length() == 1 ? stringProperty(list[0].properties, key) : "";
+}
+
+// The shared-memory segment names of this process that /dev/shm lists.
+std::size_t ourSegmentsInDevShm()
+{
+  const std::string prefix = "rtm-shm-" + std::to_string(getpid()) + "-";
+  std::size_t count = 0;
+  if (DIR* dir = opendir("/dev/shm")) {
+    while (dirent* entry = readdir(dir))
+      count += std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0;
+    closedir(dir);
+  }
+  return count;
+}
+
+} // namespace
+
+TEST(DataPortConnection, SharedMemoryCarriesEachRecordBitExactAndCountsIt)
+{
+  // The records lie in the segment in the negotiated byte order; under
+  // "new" the connection's thread copies them in.
+  struct Case
+  {
+    const char* endian;
+    const char* subscription;
+  };
+  const Case cases[] = {{"little,big", "flush"}, {"big", "flush"}, {"little,big", "new"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.endian) + " " + c.subscription);
+    Out<RTC::MultiCameraImages> out("out");
+    In<RTC::MultiCameraImages> in("in");
+    RTC::ConnectorProfile profile = profileFor({&in.port, &out.port},
+                                               {{"dataport.interface_type", "shared_memory"},
+                                                {"dataport.serializer.cdr.endian", c.endian},
+                                                {"dataport.subscription_type", c.subscription},
+                                                {"dataport.inport.buffer.read.empty_policy", "block"},
+                                                {"dataport.inport.buffer.read.timeout", "5"}});
+    RTC::PortService_var first = RTC::PortService::_duplicate(profile.ports[0]);
+    ASSERT_EQ(RTC::RTC_OK, first->connect(profile));
+    EXPECT_FALSE(stringProperty(profile.properties, "dataport.shared_memory.address").empty());
+    EXPECT_EQ(0u, ourSegmentsInDevShm());  // the writer holds it: the name is gone
+
+    const unsigned records = 4;
+    for (unsigned n = 0; n < records; ++n) {
+      out.value.images.length(8);
+      for (CORBA::ULong slot = 0; slot < 8; ++slot)
+        out.value.images[slot] =
+            slot == 3 ? patternImage(0, 0, 0) : patternImage(320, 240, static_cast<unsigned char>(n * 8 + slot));
+      out.value.tm.sec = n;
+      ASSERT_TRUE(out.port.write()) << n;
+      ASSERT_TRUE(in.port.read()) << n;
+      EXPECT_EQ(n, in.value.tm.sec);
+      ASSERT_EQ(8u, in.value.images.length());
+      for (CORBA::ULong slot = 0; slot < 8; ++slot)
+        expectSameImage(out.value.images[slot], in.value.images[slot]);
+    }
+    EXPECT_EQ(std::to_string(records), connectorStatus(out.port, "status.sent"));
+    EXPECT_EQ(std::to_string(records), connectorStatus(in.port, "status.received"));
+
+    EXPECT_EQ(RTC::RTC_OK, out.port.disconnect(profile.connector_id));
+    EXPECT_EQ(0u, ourSegmentsInDevShm());
+  }
+}
+
+TEST(DataPortConnection, SharedMemoryIsRefusedWithoutASegmentOfOursToOpen)
+{
+  In<RTC::TimedLong> in("in");
+  // A reader whose segment another writer took (its name is gone then).
+  std::string taken_address;
+  {
+    Out<RTC::TimedLong> first("first");
+    RTC::ConnectorProfile profile = profileFor({&in.port, &first.port}, {{"dataport.interface_type", "shared_memory"}});
+    RTC::PortService_var port = RTC::PortService::_duplicate(profile.ports[0]);
+    ASSERT_EQ(RTC::RTC_OK, port->connect(profile));
+    taken_address = stringProperty(profile.properties, "dataport.shared_memory.address");
+  }
+  ForeignReader reader;
+  ASSERT_FALSE(taken_address.empty());
+  const char* addresses[] = {nullptr, "", "/etc", "../x", taken_address.c_str(), "/rtm-shm-1-0-0000000000000000"};
+  for (const char* address : addresses) {
+    Out<RTC::TimedLong> out("out");
+    std::vector<std::pair<std::string, std::string>> properties = {{"dataport.interface_type", "shared_memory"},
+                                                                   {"dataport.corba_cdr.inport_ior", reader.ior()}};
+    if (address)
+      properties.push_back({"dataport.shared_memory.address", address});
+    connect(profileFor({&out.port}, properties), RTC::BAD_PARAMETER);
+    EXPECT_EQ(0u, out.port.connectionCount()) << (address ? address : "no address");
+    EXPECT_EQ(0u, connectorCount(out.port));
+  }
+
+  // A writer refused after the reader made its segment leaves none behind:
+  // here the second writer of one connector finds the name taken.
+  Out<RTC::TimedLong> out("out");
+  Out<RTC::TimedLong> second("second");
+  RTC::ConnectorProfile profile =
+      profileFor({&out.port, &in.port, &second.port}, {{"dataport.interface_type", "shared_memory"}});
+  RTC::PortService_var first = RTC::PortService::_duplicate(profile.ports[0]);
+  EXPECT_NE(RTC::RTC_OK, first->connect(profile));
+  EXPECT_EQ(0u, out.port.connectionCount());
+  EXPECT_EQ(0u, connectorCount(in.port));
+  EXPECT_EQ(0u, ourSegmentsInDevShm());
 }

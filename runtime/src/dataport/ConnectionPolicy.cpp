@@ -1,4 +1,5 @@
 #include "ConnectionPolicy.h"
+#include "ConnectorPolicy.h"
 
 #include <coil/stringutil.h>
 #include <algorithm>
@@ -144,7 +145,7 @@ const std::set<std::string>& knownKeys()
         "dataport.corba_cdr.outport_ior", "dataport.corba_cdr.outport_ref",
         "dataport.publisher.push_rate", "dataport.push_rate", "dataport.publisher.push_policy",
         "dataport.publisher.skip_count", "dataport.stall_timeout", "dataport.give_up_time",
-        "dataport.allow_dup_connection"};
+        "dataport.allow_dup_connection", kSharedMemoryAddressKey};
     for (const char* side : {"dataport.buffer.", "dataport.outport.buffer.", "dataport.inport.buffer."})
       for (const char* key : {"length", "type", "write.full_policy", "write.timeout", "read.empty_policy",
                               "read.timeout"})

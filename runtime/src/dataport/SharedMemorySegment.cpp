@@ -97,8 +97,12 @@ std::unique_ptr<SharedMemorySegment> SharedMemorySegment::create(std::string* er
     return nullptr;
   }
   // Sparse: the writer backs the pages a record needs before it writes them.
-  if (ftruncate(fd, static_cast<off_t>(kSegmentSize)) != 0 || posix_fallocate(fd, 0, kDataOffset) != 0) {
-    *error = "cannot size shared memory " + name + " (" + systemErrorText(errno) + ")";
+  // posix_fallocate returns its error and leaves errno alone.
+  int sized = ftruncate(fd, static_cast<off_t>(kSegmentSize)) == 0 ? 0 : errno;
+  if (sized == 0)
+    sized = posix_fallocate(fd, 0, kDataOffset);
+  if (sized != 0) {
+    *error = "cannot size shared memory " + name + " (" + systemErrorText(sized) + ")";
     close(fd);
     shm_unlink(name.c_str());
     return nullptr;

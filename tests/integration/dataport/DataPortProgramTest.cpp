@@ -4,13 +4,13 @@
 #include "NamingService.h"
 #include "Process.h"
 #include "RelayProcess.h"
+#include "RelayPrograms.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include <dirent.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -22,28 +22,6 @@
 using namespace skyplan::test;
 
 namespace {
-
-std::vector<std::string> filesIn(const std::string& dir)
-{
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..")
-        names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The number after "key: " in rtctl cat's output (0 when absent).
-unsigned long long statusCount(const std::string& cat_output, const std::string& key)
-{
-  std::size_t at = cat_output.find(key + ": ");
-  return at == std::string::npos ? 0 : std::stoull(cat_output.substr(at + key.size() + 2));
-}
 
 bool samePixels(const cv::Mat& a, const cv::Mat& b)
 {
