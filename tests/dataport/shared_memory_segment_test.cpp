@@ -22,7 +22,7 @@ using RTC::dataport::SharedRecordNotice;
 namespace {
 
 using Staged = SharedMemorySegment::Staged;
-using Read = SharedMemorySegment::Read;
+constexpr std::size_t kSlots = SharedMemorySegment::kSlotCount;
 
 std::vector<unsigned char> pattern(std::size_t length, unsigned seed)
 {
@@ -39,12 +39,16 @@ Staged stageBytes(SharedMemorySegment& writer, const std::vector<unsigned char>&
                       notice);
 }
 
-// The bytes the reader gets for a notice; `read` says whether it got any.
-std::vector<unsigned char> readBytes(SharedMemorySegment& reader, const SharedRecordNotice& notice, Read* read)
+// The bytes the reader holds for a notice, released again after the copy;
+// false, taking nothing, for a notice that is not the slot's current record.
+bool readBytes(SharedMemorySegment& reader, const SharedRecordNotice& notice, std::vector<unsigned char>* got)
 {
-  std::vector<unsigned char> got;
-  *read = reader.read(notice, [&](const unsigned char* data, std::size_t size) { got.assign(data, data + size); });
-  return got;
+  const unsigned char* data = nullptr;
+  if (!reader.hold(notice, &data))
+    return false;
+  got->assign(data, data + notice.length);
+  reader.release(notice.slot);
+  return true;
 }
 
 // The segment names of this process that /dev/shm lists.
@@ -86,30 +90,29 @@ TEST(SharedMemorySegment, RecordsCrossBitExactInTurn)
 {
   Pair pair = makePair();
   ASSERT_TRUE(pair.writer);
-  // Empty, small, unaligned, spanning pages, and the whole room.
-  const std::size_t lengths[] = {0, 1, 4099, 3u << 20, SharedMemorySegment::kCapacity};
-  std::uint64_t last_generation = 0;
+  // Empty, small, unaligned, spanning pages, and a whole slot.
+  const std::size_t lengths[] = {0, 1, 4099, 3u << 20, SharedMemorySegment::kSlotCapacity};
   unsigned seed = 0;
   for (std::size_t length : lengths) {
     const std::vector<unsigned char> bytes = pattern(length, ++seed);
     SharedRecordNotice notice;
     ASSERT_EQ(Staged::Ready, stageBytes(*pair.writer, bytes, &notice)) << length;
     EXPECT_EQ(length, notice.length);
-    EXPECT_GT(notice.generation, last_generation);
-    last_generation = notice.generation;
-    Read read;
-    EXPECT_TRUE(readBytes(*pair.reader, notice, &read) == bytes) << length;
-    EXPECT_EQ(Read::Done, read) << length;
+    EXPECT_LT(notice.slot, kSlots);
+    std::vector<unsigned char> got;
+    EXPECT_TRUE(readBytes(*pair.reader, notice, &got)) << length;
+    EXPECT_TRUE(got == bytes) << length;
   }
+  EXPECT_FALSE(pair.reader->holdsAny());
 }
 
-TEST(SharedMemorySegment, ARecordLargerThanTheRoomIsNotStaged)
+TEST(SharedMemorySegment, ARecordLargerThanASlotIsNotStaged)
 {
   Pair pair = makePair();
   ASSERT_TRUE(pair.writer);
   bool filled = false;
   SharedRecordNotice notice;
-  EXPECT_EQ(Staged::TooLarge, pair.writer->stage(SharedMemorySegment::kCapacity + 1,
+  EXPECT_EQ(Staged::TooLarge, pair.writer->stage(SharedMemorySegment::kSlotCapacity + 1,
                                                  [&](unsigned char*) { filled = true; }, &notice));
   EXPECT_FALSE(filled);
 }
@@ -118,9 +121,14 @@ TEST(SharedMemorySegment, NoticesOfAnotherRecordAreRefusedWithoutTakingAnything)
 {
   Pair pair = makePair();
   ASSERT_TRUE(pair.writer);
-  SharedRecordNotice first, second;
-  ASSERT_EQ(Staged::Ready, stageBytes(*pair.writer, pattern(100, 1), &first));
-  ASSERT_EQ(Staged::Ready, stageBytes(*pair.writer, pattern(100, 2), &second));
+  // One more record than there are slots, none read: the writer takes back
+  // the slot of the first, whose notice it gave up on.
+  std::vector<SharedRecordNotice> notices(kSlots + 1);
+  for (std::size_t i = 0; i < notices.size(); ++i)
+    ASSERT_EQ(Staged::Ready, stageBytes(*pair.writer, pattern(100, unsigned(i)), &notices[i]));
+  const SharedRecordNotice& first = notices.front();
+  const SharedRecordNotice& last = notices.back();
+  ASSERT_EQ(first.slot, last.slot);
 
   struct Case
   {
@@ -128,46 +136,52 @@ TEST(SharedMemorySegment, NoticesOfAnotherRecordAreRefusedWithoutTakingAnything)
     SharedRecordNotice notice;
   };
   const Case cases[] = {
-      {"older generation", first},
-      {"newer generation", {second.generation + 1, second.length}},
-      {"other length", {second.generation, second.length + 1}},
-      {"length beyond the room", {second.generation, SharedMemorySegment::kCapacity + 1}},
+      {"a record written over", first},
+      {"newer generation", {last.slot, last.generation + 1, last.length}},
+      {"other length", {last.slot, last.generation, last.length + 1}},
+      {"no such slot", {std::uint32_t(kSlots), last.generation, last.length}},
+      {"length beyond a slot", {last.slot, last.generation, SharedMemorySegment::kSlotCapacity + 1}},
   };
   for (const Case& c : cases) {
-    bool taken = false;
-    EXPECT_EQ(Read::Stale, pair.reader->read(c.notice, [&](const unsigned char*, std::size_t) { taken = true; }))
-        << c.what;
-    EXPECT_FALSE(taken) << c.what;
+    const unsigned char* data = nullptr;
+    EXPECT_FALSE(pair.reader->hold(c.notice, &data)) << c.what;
+    EXPECT_EQ(nullptr, data) << c.what;
   }
-  // The refusals leave the current record readable.
-  Read read;
-  EXPECT_TRUE(readBytes(*pair.reader, second, &read) == pattern(100, 2));
-  EXPECT_EQ(Read::Done, read);
+  EXPECT_FALSE(pair.reader->holdsAny());
+  // The refusals leave the current records readable.
+  std::vector<unsigned char> got;
+  EXPECT_TRUE(readBytes(*pair.reader, last, &got));
+  EXPECT_TRUE(got == pattern(100, unsigned(kSlots)));
+  EXPECT_TRUE(readBytes(*pair.reader, notices[1], &got));
+  EXPECT_TRUE(got == pattern(100, 1));
 }
 
-TEST(SharedMemorySegment, TheWriterIsKeptOutWhileARecordIsRead)
+TEST(SharedMemorySegment, AHeldSlotIsNeverWrittenUntilItIsReleased)
 {
   Pair pair = makePair();
   ASSERT_TRUE(pair.writer);
-  const std::vector<unsigned char> bytes = pattern(5000, 3);
-  SharedRecordNotice notice;
-  ASSERT_EQ(Staged::Ready, stageBytes(*pair.writer, bytes, &notice));
+  std::vector<SharedRecordNotice> notices(kSlots);
+  const unsigned char* held[kSlots] = {};
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    ASSERT_EQ(Staged::Ready, stageBytes(*pair.writer, pattern(5000, unsigned(i)), &notices[i]));
+    ASSERT_TRUE(pair.reader->hold(notices[i], &held[i]));
+  }
+  EXPECT_TRUE(pair.reader->holdsAny());
+  EXPECT_EQ(int(notices[2].slot), pair.reader->slotAt(held[2] + 4999));
+  EXPECT_EQ(-1, pair.reader->slotAt(&notices));
 
-  Staged during = Staged::Ready;
-  bool filled_during = false;
-  std::vector<unsigned char> got;
+  bool filled = false;
   SharedRecordNotice ignored;
-  EXPECT_EQ(Read::Done, pair.reader->read(notice, [&](const unsigned char* data, std::size_t size) {
-    during = pair.writer->stage(10, [&](unsigned char*) { filled_during = true; }, &ignored);
-    got.assign(data, data + size);
-  }));
-  EXPECT_EQ(Staged::Busy, during);
-  EXPECT_FALSE(filled_during);
-  EXPECT_TRUE(got == bytes);  // the busy writer wrote nothing over it
+  EXPECT_EQ(Staged::Busy, pair.writer->stage(10, [&](unsigned char*) { filled = true; }, &ignored));
+  EXPECT_FALSE(filled);
+  for (std::size_t i = 0; i < kSlots; ++i)
+    EXPECT_TRUE(std::vector<unsigned char>(held[i], held[i] + 5000) == pattern(5000, unsigned(i))) << i;
 
+  pair.reader->release(notices[1].slot);
   SharedRecordNotice after;
-  EXPECT_EQ(Staged::Ready, stageBytes(*pair.writer, pattern(10, 4), &after));
-  EXPECT_GT(after.generation, notice.generation);
+  EXPECT_EQ(Staged::Ready, stageBytes(*pair.writer, pattern(10, 9), &after));
+  EXPECT_EQ(notices[1].slot, after.slot);
+  EXPECT_GT(after.generation, notices[1].generation);
 }
 
 TEST(SharedMemorySegment, OpenRefusesNamesThatAreNotASegmentOfOurs)
@@ -234,8 +248,8 @@ int stageIntoSmallDevShm()
   const std::vector<unsigned char> bytes = pattern(3u << 20, 5);
   if (stageBytes(*writer, bytes, &notice) != Staged::Ready)
     return failed("a 3 MiB record after NoSpace: " + writer->lastError());
-  Read read;
-  if (readBytes(*reader, notice, &read) != bytes || read != Read::Done)
+  std::vector<unsigned char> got;
+  if (!readBytes(*reader, notice, &got) || got != bytes)
     return failed("the 3 MiB record did not read back");
 
   // With no room at all a reader cannot make its segment, and says why.
