@@ -6,6 +6,7 @@
 
 #include "ConnectorProperties.h"
 #include "ImageChecks.h"
+#include "SharedMemorySegment.h"
 
 #include <gtest/gtest.h>
 
@@ -457,7 +458,10 @@ TEST(DataPortConnection, SharedMemoryCarriesEachRecordBitExactAndCountsIt)
     EXPECT_FALSE(stringProperty(profile.properties, "dataport.shared_memory.address").empty());
     EXPECT_EQ(0u, ourSegmentsInDevShm());  // the writer holds it: the name is gone
 
-    const unsigned records = 4;
+    // Three times as many records as the segment has slots: each one's
+    // pixels are lent from its slot, which comes back once the next read
+    // returns the record's storage to the port.
+    const unsigned records = 3 * RTC::dataport::SharedMemorySegment::kSlotCount;
     for (unsigned n = 0; n < records; ++n) {
       out.value.images.length(8);
       for (CORBA::ULong slot = 0; slot < 8; ++slot)
@@ -470,6 +474,7 @@ TEST(DataPortConnection, SharedMemoryCarriesEachRecordBitExactAndCountsIt)
       ASSERT_EQ(8u, in.value.images.length());
       for (CORBA::ULong slot = 0; slot < 8; ++slot)
         expectSameImage(out.value.images[slot], in.value.images[slot]);
+      EXPECT_FALSE(in.value.images[0].pixels.release()) << n << ": the record went whole";
     }
     EXPECT_EQ(std::to_string(records), connectorStatus(out.port, "status.sent"));
     EXPECT_EQ(std::to_string(records), connectorStatus(in.port, "status.received"));
