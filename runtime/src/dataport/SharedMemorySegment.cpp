@@ -128,7 +128,8 @@ std::unique_ptr<SharedMemorySegment> SharedMemorySegment::create(std::string* er
 std::unique_ptr<SharedMemorySegment> SharedMemorySegment::open(const std::string& name, std::string* error)
 {
   if (!isOurName(name)) {
-    *error = "\"" + name + "\" does not name a data port's shared memory";
+    *error = name.empty() ? std::string("the connector profile names no shared memory (dataport.shared_memory.address)")
+                          : "\"" + name + "\" does not name a data port's shared memory";
     return nullptr;
   }
   const int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
