@@ -478,6 +478,7 @@ TEST(DataPortConnection, SharedMemoryCarriesEachRecordBitExactAndCountsIt)
     }
     EXPECT_EQ(std::to_string(records), connectorStatus(out.port, "status.sent"));
     EXPECT_EQ(std::to_string(records), connectorStatus(in.port, "status.received"));
+    EXPECT_EQ("0", connectorStatus(out.port, "status.whole"));
 
     EXPECT_EQ(RTC::RTC_OK, out.port.disconnect(profile.connector_id));
     EXPECT_EQ(0u, ourSegmentsInDevShm());

@@ -68,8 +68,9 @@ int writeThroughASmallDevShm()
     }
     RTC::ConnectorProfileList_var connections = out.get_connector_profiles();
     if (result == kPassed &&
-        (connections->length() != 1 || RTC::dataport::stringProperty(connections[0].properties, "status.sent") != "4"))
-      result = failed("status.sent is not 4");
+        (connections->length() != 1 || RTC::dataport::stringProperty(connections[0].properties, "status.sent") != "4" ||
+         RTC::dataport::stringProperty(connections[0].properties, "status.whole") != "3"))
+      result = failed("status.sent is not 4 or status.whole not 3");
     in.deactivatePort();
     out.deactivatePort();
   }

@@ -123,6 +123,8 @@ void OutPortConnection::describe(SDOPackage::NVList& properties) const
   set("status.written", std::to_string(m_written.load()));
   set("status.sent", std::to_string(m_sent.load()));
   set("status.dropped", std::to_string(m_dropped.load()));
+  if (m_setup.segment)
+    set("status.whole", std::to_string(m_whole.load()));
 }
 
 void OutPortConnection::run()
@@ -222,8 +224,10 @@ PutResult OutPortConnection::put(const Record& record)
     m_segmentFull = staged == SharedMemorySegment::Staged::NoSpace;
   // A record too large for the segment, or one that finds its reader still
   // reading an older one, goes whole.
-  if (staged != SharedMemorySegment::Staged::Ready)
+  if (staged != SharedMemorySegment::Staged::Ready) {
+    ++m_whole;
     return putRecord(m_setup.inport, record);
+  }
   return putShared(m_setup.inport, notice);
 }
 

@@ -106,6 +106,7 @@ private:
   std::atomic<unsigned long long> m_written{0};
   std::atomic<unsigned long long> m_sent{0};
   std::atomic<unsigned long long> m_dropped{0};
+  std::atomic<unsigned long long> m_whole{0};  // shared_memory: records put whole
 
   std::thread m_thread;
 };
