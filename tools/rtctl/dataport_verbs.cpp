@@ -459,6 +459,16 @@ Properties withOverrides(Properties properties, const Properties& overrides)
   return properties;
 }
 
+// The properties of a connection between a port of rtctl's own and a port
+// carrying data_type: the defaults under the operator's --property entries,
+// refused here as the ports would refuse them.
+Properties ownConnectionProperties(const std::string& data_type, const Properties& overrides)
+{
+  Properties properties = withOverrides(dataPortDefaults(data_type), overrides);
+  checkConnectionProperties(properties);
+  return properties;
+}
+
 // ---- verbs ---------------------------------------------------------------------
 
 int connectVerb(Client& client, const std::vector<std::string>& args)
@@ -606,8 +616,7 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
 {
   PortableServer::POA_var poa = activeRootPoa(client.orb());
   OwnPort<RTC::OutPort<T>> port(poa, "rtctl.inject", record);
-  Properties properties = withOverrides(dataPortDefaults(target.dataType), options.properties);
-  checkConnectionProperties(properties);
+  const Properties properties = ownConnectionProperties(target.dataType, options.properties);
   connectPorts("rtctl.inject_" + target.label, {port->getPortRef(), target.ref.in()}, properties,
                "rtctl to " + target.label);
 
@@ -748,8 +757,7 @@ int dumpRecords(Client& client, const PortInfo& source, const DumpOptions& optio
       throw Error("cannot write " + path);
     stamps << "record,stamp,arrival\n";
   }
-  Properties properties = withOverrides(dataPortDefaults(source.dataType), options.properties);
-  checkConnectionProperties(properties);
+  const Properties properties = ownConnectionProperties(source.dataType, options.properties);
   connectPorts(source.label + "_rtctl.dump", {source.ref.in(), port->getPortRef()}, properties,
                source.label + " to rtctl");
 

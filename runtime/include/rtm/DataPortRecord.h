@@ -107,7 +107,14 @@ public:
 
 protected:
   void fetch(unsigned char* to, std::size_t length) override;
-  void skip(std::size_t length) override { m_next += length; }
+  void skip(std::size_t length) override { take(length); }
+  // The next `length` bytes, moving past them.
+  const unsigned char* take(std::size_t length)
+  {
+    const unsigned char* bytes = m_next;
+    m_next += length;
+    return bytes;
+  }
 
 private:
   const unsigned char* m_next;

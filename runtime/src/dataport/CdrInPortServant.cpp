@@ -3,7 +3,6 @@
 #include <omniORB4/callDescriptor.h>
 #include <omniORB4/callHandle.h>
 
-#include <cstring>
 #include <vector>
 
 #include "../Log.h"
@@ -36,34 +35,22 @@ private:
 
 // A record in a held shared-memory slot: read like bytes in memory, its
 // large parts lent where they lie.
-class LentCdrSource : public CdrSource
+class LentCdrSource : public MemoryCdrSource
 {
 public:
-  LentCdrSource(const unsigned char* data, std::size_t size, bool little_endian)
-    : CdrSource(size, little_endian), m_next(data)
-  {
-  }
+  using MemoryCdrSource::MemoryCdrSource;
 
   // How many parts were lent: while any is, the slot stays held.
   std::size_t lentCount() const { return m_lent; }
 
 protected:
-  void fetch(unsigned char* to, std::size_t length) override
-  {
-    std::memcpy(to, m_next, length);
-    m_next += length;
-  }
-  void skip(std::size_t length) override { m_next += length; }
   const unsigned char* lendBytes(std::size_t length) override
   {
-    const unsigned char* bytes = m_next;
-    m_next += length;
     ++m_lent;
-    return bytes;
+    return take(length);
   }
 
 private:
-  const unsigned char* m_next;
   std::size_t m_lent = 0;
 };
 

@@ -214,14 +214,8 @@ PutResult OutPortConnection::put(const Record& record)
   SharedRecordNotice notice;
   const auto staged =
       m_setup.segment->stage(sizeOf(record), [&](unsigned char* to) { copyInto(record, to); }, &notice);
-  if (staged == SharedMemorySegment::Staged::NoSpace && !m_segmentFull)
-    log::error("OutPort " + m_setup.portName + ": connection " + m_setup.id + ": no room in shared memory (" +
-               m_setup.segment->lastError() + "); records go through the ORB until there is");
-  if (staged == SharedMemorySegment::Staged::Ready && m_segmentFull)
-    log::error("OutPort " + m_setup.portName + ": connection " + m_setup.id +
-               ": room in shared memory again; records go through it");
   if (staged == SharedMemorySegment::Staged::Ready || staged == SharedMemorySegment::Staged::NoSpace)
-    m_segmentFull = staged == SharedMemorySegment::Staged::NoSpace;
+    noteRoom(staged == SharedMemorySegment::Staged::NoSpace);
   // A record too large for the segment, or one that finds its reader still
   // reading an older one, goes whole.
   if (staged != SharedMemorySegment::Staged::Ready) {
@@ -229,6 +223,19 @@ PutResult OutPortConnection::put(const Record& record)
     return putRecord(m_setup.inport, record);
   }
   return putShared(m_setup.inport, notice);
+}
+
+void OutPortConnection::noteRoom(bool full)
+{
+  if (full == m_segmentFull)
+    return;
+  m_segmentFull = full;
+  const std::string prefix = "OutPort " + m_setup.portName + ": connection " + m_setup.id + ": ";
+  if (full)
+    log::error(prefix + "no room in shared memory (" + m_setup.segment->lastError() +
+               "); records go through the ORB until there is");
+  else
+    log::error(prefix + "room in shared memory again; records go through it");
 }
 
 void OutPortConnection::probe()

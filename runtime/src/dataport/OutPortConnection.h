@@ -79,6 +79,8 @@ private:
   // it takes it, else whole.
   template <typename Record>
   PutResult put(const Record& record);
+  // One line when shared memory runs out of room, one when it has room again.
+  void noteRoom(bool full);
   void probe();
   // Marks the connection stalled, resumed or ended as a put's result says.
   void noteResult(const PutResult& result);

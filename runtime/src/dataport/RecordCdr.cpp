@@ -111,8 +111,7 @@ const unsigned char* CdrSource::lend(std::size_t length)
 
 void MemoryCdrSource::fetch(unsigned char* to, std::size_t length)
 {
-  std::memcpy(to, m_next, length);
-  m_next += length;
+  std::memcpy(to, take(length), length);
 }
 
 // ---- image records -------------------------------------------------------------
