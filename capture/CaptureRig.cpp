@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "FrameCopy.h"
-#include "LoggedValue.h"
+#include <coil/LoggedValue.h>
 #include "SnapshotFiles.h"
 
 namespace skyplan {
@@ -195,7 +195,7 @@ bool CaptureRig::checkSerials(bool onlyIfChanged)
     return true;
   m_console << "[ERROR MESSEGE]Serial No Duplicate Error!! = [" << slotLetter(first) << "], ["
             << slotLetter(second) << "]: SerialNo_" << slotLetter(first) << " and SerialNo_"
-            << slotLetter(second) << " are both \"" << loggedValue(serials[static_cast<std::size_t>(first)])
+            << slotLetter(second) << " are both \"" << coil::loggedValue(serials[static_cast<std::size_t>(first)])
             << "\"" << std::endl;
   return false;
 }

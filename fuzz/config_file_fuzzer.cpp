@@ -6,8 +6,8 @@
 // values come out trimmed and keys non-empty; every derived setting (ORB
 // arguments, naming paths, preconnections, bound parameters of each type)
 // must come out without a crash, whatever the text.
-#include "ConfigKeys.h"
-#include "ManagerConfig.h"
+#include "manager/ConfigKeys.h"
+#include "manager/ManagerConfig.h"
 
 #include <coil/Properties.h>
 #include <coil/stringutil.h>

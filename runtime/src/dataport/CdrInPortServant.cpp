@@ -1,11 +1,11 @@
-#include "CdrInPortServant.h"
+#include "dataport/CdrInPortServant.h"
 
 #include <omniORB4/callDescriptor.h>
 #include <omniORB4/callHandle.h>
 
 #include <vector>
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 namespace dataport {

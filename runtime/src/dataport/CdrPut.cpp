@@ -1,8 +1,8 @@
-#include "CdrPut.h"
+#include "dataport/CdrPut.h"
 
 #include <omniORB4/callDescriptor.h>
 
-#include "CdrInPortServant.h"
+#include "dataport/CdrInPortServant.h"
 
 namespace RTC {
 namespace dataport {

@@ -1,5 +1,5 @@
-#include "ConnectionPolicy.h"
-#include "ConnectorPolicy.h"
+#include <rtm/ConnectionPolicy.h>
+#include <rtm/ConnectionRules.h>
 
 #include <coil/stringutil.h>
 #include <algorithm>

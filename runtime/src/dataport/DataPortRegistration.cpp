@@ -6,8 +6,8 @@
 #include <rtm/OutPortBase.h>
 #include <rtm/RTObject.h>
 
-#include "../Log.h"
-#include "../PortLimits.h"
+#include "coil/Log.h"
+#include "component/ComponentPortLimits.h"
 
 namespace RTC {
 

@@ -1,7 +1,7 @@
-#include "DuplicateConnection.h"
+#include <rtm/DuplicateConnection.h>
 
-#include "ConnectionPolicy.h"
-#include "ConnectorProperties.h"
+#include <rtm/ConnectionPolicy.h>
+#include "dataport/ProfileProperties.h"
 
 #include <vector>
 

@@ -1,22 +1,22 @@
 #include <rtm/InPortBase.h>
 
-#include "CdrInPortServant.h"
-#include "ConnectionPolicy.h"
-#include "ConnectorPolicy.h"
-#include "ConnectorProperties.h"
-#include "DuplicateConnection.h"
-#include "PortSettings.h"
-#include "RecordBuffer.h"
-#include "SharedMemorySegment.h"
-#include "WriterWatch.h"
-#include "../ServantRelease.h"
+#include "dataport/CdrInPortServant.h"
+#include <rtm/ConnectionPolicy.h>
+#include <rtm/ConnectionRules.h>
+#include "dataport/ProfileProperties.h"
+#include <rtm/DuplicateConnection.h>
+#include "dataport/PortDefaults.h"
+#include "dataport/RecordBuffer.h"
+#include "dataport/SharedMemorySegment.h"
+#include "dataport/WriterWatch.h"
+#include "component/ServantRelease.h"
 
 #include <omniORB4/omniORB.h>
 
 #include <chrono>
 #include <vector>
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 

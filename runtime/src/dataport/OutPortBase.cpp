@@ -1,16 +1,16 @@
 #include <rtm/OutPortBase.h>
 
-#include "ConnectionPolicy.h"
-#include "ConnectorPolicy.h"
-#include "ConnectorProperties.h"
-#include "DuplicateConnection.h"
-#include "OutPortConnection.h"
-#include "PortSettings.h"
-#include "../ServantRelease.h"
+#include <rtm/ConnectionPolicy.h>
+#include <rtm/ConnectionRules.h>
+#include "dataport/ProfileProperties.h"
+#include <rtm/DuplicateConnection.h>
+#include "dataport/OutPortConnection.h"
+#include "dataport/PortDefaults.h"
+#include "component/ServantRelease.h"
 
 #include <algorithm>
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 

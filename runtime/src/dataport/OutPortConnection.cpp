@@ -1,4 +1,4 @@
-#include "OutPortConnection.h"
+#include "dataport/OutPortConnection.h"
 
 #include <omniORB4/omniORB.h>
 #include <omnithread.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 namespace dataport {

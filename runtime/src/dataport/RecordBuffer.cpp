@@ -1,4 +1,4 @@
-#include "RecordBuffer.h"
+#include "dataport/RecordBuffer.h"
 
 #include <omniORB4/CORBA.h>
 
@@ -9,7 +9,7 @@
 #endif
 
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 namespace dataport {
