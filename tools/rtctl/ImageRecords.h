@@ -17,22 +17,21 @@ RTC::CameraImage imageFromFile(const std::string& path);
 
 // Says, on standard output, what kind of image the file holds, once for
 // each run of files of the same kind.
-class SavedKinds
-{
+class SavedKinds {
 public:
-  void saved(const std::string& path, const RTC::CameraImage& image, const ImageFile& file)
-  {
-    const bool as_it_came = file.kind == "jpeg" || file.kind == "png";
-    std::string kind = file.kind + (as_it_came ? " file as it came" : " pixels as PNG");
-    if (kind == m_last)
-      return;
-    m_last = kind;
-    std::cout << path << ": " << image.width << " x " << image.height << " image, format \""
-              << image.format.in() << "\", saved " << kind << std::endl;
-  }
+    void saved(const std::string& path, const RTC::CameraImage& image, const ImageFile& file)
+    {
+        const bool as_it_came = file.kind == "jpeg" || file.kind == "png";
+        std::string kind = file.kind + (as_it_came ? " file as it came" : " pixels as PNG");
+        if (kind == m_last)
+            return;
+        m_last = kind;
+        std::cout << path << ": " << image.width << " x " << image.height << " image, format \""
+                  << image.format.in() << "\", saved " << kind << std::endl;
+    }
 
 private:
-  std::string m_last;
+    std::string m_last;
 };
 
 // Saves the record's picture (each slot's, "_A" to "_H" after the index) in

@@ -11,30 +11,29 @@ namespace rtctl {
 // after deactivation the POA may still be finishing a call on it (a peer's
 // notify_disconnect), and it frees the port once that call is done.
 template <class Port>
-class OwnPort
-{
+class OwnPort {
 public:
-  template <class Record>
-  OwnPort(PortableServer::POA_ptr poa, const char* name, Record& record)
-    : m_port(new Port(name, record))
-  {
-    if (!m_port->activatePort(poa)) {
-      m_port->_remove_ref();
-      throw Error("cannot serve rtctl's own port");
+    template <class Record>
+    OwnPort(PortableServer::POA_ptr poa, const char* name, Record& record)
+        : m_port(new Port(name, record))
+    {
+        if (!m_port->activatePort(poa)) {
+            m_port->_remove_ref();
+            throw Error("cannot serve rtctl's own port");
+        }
     }
-  }
-  ~OwnPort()
-  {
-    m_port->deactivatePort();
-    m_port->_remove_ref();
-  }
-  OwnPort(const OwnPort&) = delete;
-  OwnPort& operator=(const OwnPort&) = delete;
+    ~OwnPort()
+    {
+        m_port->deactivatePort();
+        m_port->_remove_ref();
+    }
+    OwnPort(const OwnPort&) = delete;
+    OwnPort& operator=(const OwnPort&) = delete;
 
-  Port* operator->() { return m_port; }
+    Port* operator->() { return m_port; }
 
 private:
-  Port* m_port;
+    Port* m_port;
 };
 
 } // namespace rtctl

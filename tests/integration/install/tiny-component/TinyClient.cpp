@@ -46,14 +46,16 @@ int main(int argc, char** argv)
             const std::string::size_type dot = part.rfind('.');
             name.length(name.length() + 1);
             name[name.length() - 1].id = part.substr(0, dot).c_str();
-            name[name.length() - 1].kind = dot == std::string::npos ? "" : part.substr(dot + 1).c_str();
+            name[name.length() - 1].kind =
+                dot == std::string::npos ? "" : part.substr(dot + 1).c_str();
         }
         RTC::RTObject_var component = RTC::RTObject::_narrow(root->resolve(name));
         RTC::PortServiceList_var ports = component->get_ports();
         for (CORBA::ULong i = 0; i < ports->length(); ++i) {
             RTC::PortProfile_var profile = ports[i]->get_port_profile();
             const std::string type = stringEntry(profile->properties, "dataport.data_type");
-            std::cout << profile->name.in() << " " << RTC::dataport::normalizeDataType(type) << "\n";
+            std::cout << profile->name.in() << " " << RTC::dataport::normalizeDataType(type)
+                      << "\n";
         }
         orb->destroy();
     } catch (const CORBA::Exception& e) {
