@@ -60,6 +60,35 @@ bool unescaped(const std::string& text, std::string& out)
     return true;
 }
 
+enum class LineRead { Line, End, TooLong, Cut };
+
+// One line without its newline; never holds more than limit bytes of it, so
+// an endless line costs no memory. A last line without its newline is Cut:
+// save ends every line, so the file was cut short.
+LineRead boundedLine(std::istream& in, std::string& text, std::size_t limit)
+{
+    text.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr)
+        return LineRead::End;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof())
+            return text.empty() ? LineRead::End : LineRead::Cut;
+        if (c == '\n')
+            return LineRead::Line;
+        if (text.size() == limit)
+            return LineRead::TooLong;
+        text += static_cast<char>(c);
+    }
+}
+
+bool isPortSpec(const std::string& spec)
+{
+    const std::size_t colon = spec.rfind(':');
+    return colon != std::string::npos && colon > 0 && colon + 1 < spec.size();
+}
+
 std::string line(std::initializer_list<std::string> fields)
 {
     std::string text;
@@ -92,9 +121,26 @@ bool readSnapshot(std::istream& in, SystemSnapshot& snapshot, std::string& probl
 {
     snapshot = SystemSnapshot{};
     std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
+    for (int number = 1;; ++number) {
+        const LineRead read = boundedLine(in, text, kSnapshotLineLimit);
+        if (read == LineRead::End)
+            break;
+        if (read == LineRead::TooLong) {
+            problem = std::to_string(number) + ": longer than " +
+                std::to_string(kSnapshotLineLimit) + " bytes; nothing restored";
+            return false;
+        }
+        if (read == LineRead::Cut) {
+            problem = std::to_string(number) +
+                ": the last line has no end (the file was cut short?); nothing restored";
+            return false;
+        }
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
+        if (text.find('\0') != std::string::npos) {
+            problem = std::to_string(number) + ": a NUL byte: not a text file";
+            return false;
+        }
         if (text.empty() || text[0] == '#')
             continue;
         std::vector<std::string> fields;
@@ -116,12 +162,19 @@ bool readSnapshot(std::istream& in, SystemSnapshot& snapshot, std::string& probl
             return fail("a backslash that is not \\\\, \\t, \\n or \\r");
         const std::string& kind = fields[0];
         if (kind == "component" && fields.size() == 4) {
+            if (fields[1].empty())
+                return fail("a component line without a name");
+            if (fields[2] != "ACTIVE" && fields[2] != "INACTIVE" && fields[2] != "ERROR")
+                return fail("state \"" + fields[2] + "\" of " + fields[1] +
+                            " is not ACTIVE, INACTIVE or ERROR");
             snapshot.components.push_back({fields[1], fields[2], fields[3], {}});
         } else if (kind == "conf" && fields.size() == 4) {
             if (snapshot.components.empty() || snapshot.components.back().name != fields[1])
                 return fail("conf for " + fields[1] + " does not follow its component line");
             snapshot.components.back().values.emplace_back(fields[2], fields[3]);
         } else if (kind == "connection" && fields.size() == 4) {
+            if (!isPortSpec(fields[2]) || !isPortSpec(fields[3]))
+                return fail("connection " + fields[1] + " does not name two ports COMP:PORT");
             snapshot.connections.push_back({fields[1], fields[2], fields[3], {}});
         } else if (kind == "property" && fields.size() == 3) {
             if (snapshot.connections.empty())

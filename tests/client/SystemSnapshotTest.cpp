@@ -48,6 +48,12 @@ TEST(SystemSnapshot, BadLinesNameTheirLine)
         {"property\tk\tv\n", "1: property before any connection"},
         {"component\tA\tACTIVE\tdefault\nconf\tA\tx\tbad\\q\n", "2: a backslash"},
         {"connect A:x B:y\n", "1: expected component"},
+        // A save cut mid-line: the value it would restore is cut too.
+        {"component\tOctograb0\tACTIVE\tdefault\nconf\tOctograb0\tSerialNo_A\tNM33-0362",
+         "2: the last line has no end"},
+        {"component\tA\tRUNNING\tdefault\n", "1: state \"RUNNING\" of A is not"},
+        {"component\t\tACTIVE\tdefault\n", "1: a component line without a name"},
+        {"connection\tc\tA:x\tB\n", "1: connection c does not name two ports"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
@@ -56,6 +62,33 @@ TEST(SystemSnapshot, BadLinesNameTheirLine)
         EXPECT_FALSE(readSnapshot(in, read, problem)) << c.text;
         EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.text << " -> " << problem;
     }
+}
+
+TEST(SystemSnapshot, GarbageAndEndlessLinesAreRefusedWithoutHoldingThem)
+{
+    struct Case {
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {std::string("component\tA\tACTIVE\tdef\0ault\n", 28), "1: a NUL byte"},
+        {"# saved\n" + std::string(kSnapshotLineLimit + 1, 'x') + "\n", "2: longer than 65536"},
+        {"component\tA\tACTIVE\t" + std::string(kSnapshotLineLimit, 'x') + "\n",
+         "1: longer than 65536"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        SystemSnapshot read;
+        std::string problem;
+        EXPECT_FALSE(readSnapshot(in, read, problem)) << c.problem;
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+    // A line of exactly the limit is read.
+    std::istringstream in("conf_line_is_long\t" + std::string(kSnapshotLineLimit - 18, 'x') + "\n");
+    SystemSnapshot read;
+    std::string problem;
+    EXPECT_FALSE(readSnapshot(in, read, problem));
+    EXPECT_EQ(problem.rfind("1: expected component", 0), 0u) << problem.substr(0, 80);
 }
 
 TEST(SystemSnapshot, ConnectionPropertiesLeaveOutCountersAndReferences)

@@ -9,6 +9,7 @@
 // Tabs, newlines and backslashes inside fields are written \t, \n, \\.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <utility>
@@ -37,8 +38,13 @@ struct SystemSnapshot {
     std::vector<SavedConnection> connections;
 };
 
+// The longest line read; a longer one is refused, not held.
+constexpr std::size_t kSnapshotLineLimit = 64 * 1024;
+
 std::string writeSnapshot(const SystemSnapshot& snapshot);
-// False with "LINE: what is wrong" in problem.
+// False with "LINE: what is wrong" in problem: a line that does not read, a
+// line longer than kSnapshotLineLimit, a last line without its newline (a
+// file cut short). Nothing of a refused file is to be applied.
 bool readSnapshot(std::istream& in, SystemSnapshot& snapshot, std::string& problem);
 
 // Whether a connector-profile entry is one of the connection's properties

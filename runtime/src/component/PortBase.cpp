@@ -1,9 +1,12 @@
 #include <rtm/PortBase.h>
 
 #include "coil/Log.h"
+#include "component/PeerCallBound.h"
 #include "component/ServantRelease.h"
 #include "coil/Uuid.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace RTC {
@@ -54,6 +57,7 @@ ReturnCode_t PortBase::connect(ConnectorProfile& connector_profile)
     if (std::string(connector_profile.connector_id.in()).empty())
         connector_profile.connector_id = newUuid().c_str();
     try {
+        PeerCallScope bound;
         return connector_profile.ports[0]->notify_connect(connector_profile);
     } catch (const CORBA::Exception& e) {
         log::error(m_name + ": connect failed: the first port of the connector is unreachable (" +
@@ -112,6 +116,7 @@ ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
     long index = indexIn(connector_profile);
     if (index >= 0 && static_cast<CORBA::ULong>(index + 1) < connector_profile.ports.length()) {
         try {
+            PeerCallScope bound;
             result = connector_profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_connect(
                 connector_profile);
         } catch (const CORBA::Exception& e) {
@@ -127,6 +132,7 @@ ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
         // The later ports have connected already: undo them.
         if (index >= 0 && static_cast<CORBA::ULong>(index + 1) < connector_profile.ports.length()) {
             try {
+                PeerCallScope bound;
                 connector_profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_disconnect(
                     connector_profile.connector_id);
             } catch (const CORBA::Exception&) { }
@@ -147,6 +153,7 @@ ReturnCode_t PortBase::disconnect(const char* connector_id)
         return notify_disconnect(connector_id);
     ReturnCode_t result;
     try {
+        PeerCallScope bound;
         result = profile.ports[0]->notify_disconnect(connector_id);
     } catch (const CORBA::Exception&) {
         // The first port is gone: at least forget the connection here.
@@ -169,6 +176,7 @@ ReturnCode_t PortBase::notify_disconnect(const char* connector_id)
     long index = indexIn(profile);
     if (index >= 0 && static_cast<CORBA::ULong>(index + 1) < profile.ports.length()) {
         try {
+            PeerCallScope bound;
             result = profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_disconnect(
                 connector_id);
         } catch (const CORBA::Exception&) {
@@ -188,11 +196,18 @@ ReturnCode_t PortBase::disconnect_all()
         for (CORBA::ULong i = 0; i < m_profile.connector_profiles.length(); ++i)
             ids.emplace_back(m_profile.connector_profiles[i].connector_id.in());
     }
-    ReturnCode_t result = RTC_OK;
+    // Side by side: each connection's peers cost at most their call bound,
+    // however many of them are stopped or gone.
+    std::vector<std::thread> workers;
+    std::atomic<bool> failed{false};
     for (const auto& id : ids)
-        if (disconnect(id.c_str()) != RTC_OK)
-            result = RTC_ERROR;
-    return result;
+        workers.emplace_back([this, &id, &failed] {
+            if (disconnect(id.c_str()) != RTC_OK)
+                failed = true;
+        });
+    for (auto& worker : workers)
+        worker.join();
+    return failed ? RTC_ERROR : RTC_OK;
 }
 
 const std::string& PortBase::getName() const

@@ -7,7 +7,12 @@
 #include "coil/Log.h"
 #include "manager/ManagerConfig.h"
 
+#include <coil/BoundedFile.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace RTC {
@@ -88,12 +93,24 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
     std::string config_path = resolveBesideConfig(
         componentConfigFile(factory.profile, m_impl->config, instance_name), m_impl->configFile);
     if (!config_path.empty()) {
-        std::ifstream in(config_path);
-        if (in)
+        std::string text, problem;
+        switch (coil::readBoundedFile(config_path, coil::kConfigFileLimit, text, problem)) {
+        case coil::FileRead::Read: {
+            std::istringstream in(text);
             config_file.load(in);
-        else
+            break;
+        }
+        case coil::FileRead::Missing:
             log::error(instance_name + ": cannot read config file \"" + config_path +
                        "\"; using the profile's values");
+            break;
+        case coil::FileRead::Refused:
+            // Not taken for an empty file: the program does not run on it.
+            // The ORB runs already: no static destructors under its threads.
+            log::error(instance_name + ": config file " + problem + "; not started");
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
     }
     coil::Properties properties =
         mergeComponentProperties(factory.profile, config_file, m_impl->config, instance_name);

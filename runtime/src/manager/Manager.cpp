@@ -6,6 +6,7 @@
 #include "manager/ManagerConfig.h"
 #include "naming/NamingUpdate.h"
 #include "manager/OrbStartup.h"
+#include "manager/StopWatchdog.h"
 
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,12 @@ namespace RTC {
 
 namespace {
 Manager* theManager = nullptr;
+
+// A stop (a signal, the last component's exit) ends the process within 2 s
+// whatever its peers do: each naming call then waits this long at most, and
+// the watchdog ends what is still running at the limit.
+constexpr CORBA::ULong kStopNamingCallMs = 500;
+constexpr std::chrono::milliseconds kStopLimit{1800};
 } // namespace
 
 Manager::Manager()
@@ -54,7 +61,12 @@ Manager* Manager::init(int argc, char** argv)
         std::exit(0);
     }
     std::vector<std::string> problems = command_line.problems;
-    impl.config = loadManagerConfig(command_line, problems, &impl.configFile);
+    std::string refused;
+    impl.config = loadManagerConfig(command_line, problems, &impl.configFile, &refused);
+    if (!refused.empty()) {
+        log::error(refused);
+        std::exit(1);
+    }
     impl.orbOptions = command_line.orbOptions;
     for (const auto& problem : log::configure(impl.config, static_cast<long>(getpid())))
         problems.push_back(problem);
@@ -71,6 +83,7 @@ Manager* Manager::init(int argc, char** argv)
         sigwait(&signals, &signal_number);
         log::info(std::string("signal ") + (signal_number == SIGINT ? "SIGINT" : "SIGTERM") +
                   ": shutting down");
+        armStopWatchdog(kStopLimit);
         theManager->terminate();
         // A second signal while the components finalize ends the process at once.
         sigwait(&signals, &signal_number);
@@ -83,6 +96,9 @@ Manager* Manager::init(int argc, char** argv)
 void Manager::Impl::initOrb()
 {
     std::vector<std::string> args = orbArguments(config);
+    // The data ports and the stop bound their calls per thread; omniORB
+    // honours that only when asked to.
+    args.insert(args.begin(), {"-ORBsupportPerThreadTimeOut", "1"});
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
     startOrbOrExit(args, config, orbOptions, orb, poa);
     poaManager = poa->the_POAManager();
@@ -107,18 +123,29 @@ void Manager::Impl::startNamingUpdates()
             naming->refresh(settings.rebind);
             lock.lock();
         }
+        namingUpdaterDone = true;
+        namingWake.notify_all();
     });
 }
 
 void Manager::Impl::stopNamingUpdates()
 {
+    if (!namingUpdater.joinable())
+        return;
+    bool done;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         namingStop = true;
+        namingWake.notify_all();
+        // A check waiting on a naming service that does not answer is not
+        // waited for beyond one call; the process ends around it.
+        done = namingWake.wait_for(lock, std::chrono::milliseconds(kStopNamingCallMs),
+                                   [this] { return namingUpdaterDone; });
     }
-    namingWake.notify_all();
-    if (namingUpdater.joinable())
+    if (done)
         namingUpdater.join();
+    else
+        namingUpdater.detach();
 }
 
 Manager& Manager::instance()
@@ -201,23 +228,35 @@ void Manager::Impl::serve()
             }
         }
         bool none_left = components.empty();
+        const bool ending = none_left && isYes(config.getProperty("manager.shutdown_on_nortcs"));
         lock.unlock();
+        if (ending)
+            beginStop();
         if (found)
             finalize(hosted);
         lock.lock();
-        if (none_left && isYes(config.getProperty("manager.shutdown_on_nortcs")))
+        if (ending)
             break;
     }
     lock.unlock();
     shutdown();
 }
 
+void Manager::Impl::beginStop()
+{
+    armStopWatchdog(kStopLimit);
+    if (naming)
+        naming->boundCalls(kStopNamingCallMs);
+}
+
 void Manager::Impl::finalize(Hosted& hosted)
 {
     std::string name = hosted.component->getInstanceName();
+    noteStopStep("unbinding names");
     if (naming)
         for (const auto& path : hosted.namingPaths)
             naming->unbind(path);
+    noteStopStep("finalizing a component");
     hosted.component->finalizeComponent();
     hosted.destroy(hosted.component);
     log::info(name + " finalized");
@@ -233,10 +272,14 @@ void Manager::Impl::shutdown()
         shutDown = true;
         leaving.swap(components);
     }
+    if (naming)
+        naming->boundCalls(kStopNamingCallMs);
     // No name may come back while the components leave.
+    noteStopStep("ending the naming checks");
     stopNamingUpdates();
     for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
         finalize(*it);
+    noteStopStep("shutting the ORB down");
     try {
         orb->shutdown(true);
         orb->destroy();

@@ -3,6 +3,7 @@
 #include "manager/ConfigKeys.h"
 #include "coil/PropertyLines.h"
 
+#include <coil/BoundedFile.h>
 #include <coil/stringutil.h>
 
 #include <cstdlib>
@@ -191,17 +192,18 @@ coil::Properties managerDefaults()
 }
 
 coil::Properties loadManagerConfig(const CommandLine& command_line,
-                                   std::vector<std::string>& problems, std::string* file_used)
+                                   std::vector<std::string>& problems, std::string* file_used,
+                                   std::string* refused)
 {
     return loadManagerConfig(command_line, problems, std::getenv("RTC_MANAGER_CONFIG"),
-                             systemConfigLocations(), file_used);
+                             systemConfigLocations(), file_used, refused);
 }
 
 coil::Properties loadManagerConfig(const CommandLine& command_line,
                                    std::vector<std::string>& problems,
                                    const char* environment_value,
                                    const std::vector<std::string>& system_locations,
-                                   std::string* file_used)
+                                   std::string* file_used, std::string* refused)
 {
     const coil::Properties defaults = managerDefaults();
     coil::Properties config = defaults;
@@ -213,8 +215,15 @@ coil::Properties loadManagerConfig(const CommandLine& command_line,
     std::size_t named = (command_line.configFile.empty() ? 0 : 1) +
         (environment_value != nullptr && *environment_value != '\0' ? 1 : 0);
     for (std::size_t i = 0; i < candidates.size() && used.empty(); ++i) {
-        std::ifstream in(candidates[i]);
-        if (!in) {
+        std::string text, problem;
+        const coil::FileRead read =
+            coil::readBoundedFile(candidates[i], coil::kConfigFileLimit, text, problem);
+        if (read == coil::FileRead::Refused) {
+            if (refused != nullptr)
+                *refused = "configuration file " + problem + "; not started";
+            return defaults;
+        }
+        if (read != coil::FileRead::Read) {
             if (i < named)
                 problems.push_back(
                     "cannot read configuration file \"" + candidates[i] + "\"; " +
@@ -222,6 +231,7 @@ coil::Properties loadManagerConfig(const CommandLine& command_line,
             continue;
         }
         used = candidates[i];
+        std::istringstream in(text);
         coil::readPropertyLines(
             in, [&](const std::string& key, const std::string& value, int line) {
                 config.setProperty(key, value);

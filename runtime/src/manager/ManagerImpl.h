@@ -54,6 +54,7 @@ struct Manager::Impl {
     std::thread namingUpdater;
     std::condition_variable namingWake;
     bool namingStop = false;
+    bool namingUpdaterDone = false;
 
     void initOrb();
     RTObject_impl* findComponent(const std::string& instance_name);
@@ -61,6 +62,8 @@ struct Manager::Impl {
     void preConnect();
     void preActivate();
     void serve();
+    // Arms the stop's watchdog and shortens the naming calls.
+    void beginStop();
     void finalize(Hosted& hosted);
     void shutdown();
     void startNamingUpdates();

@@ -9,9 +9,6 @@ namespace RTC {
 
 namespace {
 
-// How long a naming service may take to answer before it counts as unreachable.
-constexpr CORBA::ULong namingTimeoutMs = 3000;
-
 CosNaming::Name toName(const std::vector<std::pair<std::string, std::string>>& parts,
                        std::size_t count)
 {
@@ -24,13 +21,14 @@ CosNaming::Name toName(const std::vector<std::pair<std::string, std::string>>& p
     return name;
 }
 
-CosNaming::NamingContext_ptr rootContext(CORBA::ORB_ptr orb, const std::string& location)
+CosNaming::NamingContext_ptr rootContext(CORBA::ORB_ptr orb, const std::string& location,
+                                         CORBA::ULong bound_ms)
 {
     CORBA::Object_var obj = orb->string_to_object(location.c_str());
-    omniORB::setClientCallTimeout(obj, namingTimeoutMs);
+    omniORB::setClientCallTimeout(obj, bound_ms);
     CosNaming::NamingContext_var root = CosNaming::NamingContext::_narrow(obj);
     if (!CORBA::is_nil(root))
-        omniORB::setClientCallTimeout(root, namingTimeoutMs);
+        omniORB::setClientCallTimeout(root, bound_ms);
     return root._retn();
 }
 
@@ -42,10 +40,10 @@ bool unreachable(const CORBA::SystemException& e)
 }
 
 // A bound object whose server answers no more (or says it is gone).
-bool isGone(CORBA::Object_ptr obj)
+bool isGone(CORBA::Object_ptr obj, CORBA::ULong bound_ms)
 {
     try {
-        omniORB::setClientCallTimeout(obj, namingTimeoutMs);
+        omniORB::setClientCallTimeout(obj, bound_ms);
         return obj->_non_existent();
     } catch (const CORBA::SystemException&) {
         return true;
@@ -62,7 +60,7 @@ NamingBinder::NamingBinder(CORBA::ORB_ptr orb, std::vector<std::string> location
 bool NamingBinder::bindIn(const std::string& location, const Registration& registration)
 {
     auto parts = splitNamingPath(registration.path);
-    CosNaming::NamingContext_var root = rootContext(m_orb, location);
+    CosNaming::NamingContext_var root = rootContext(m_orb, location, m_callBoundMs);
     if (CORBA::is_nil(root))
         return false;
     // Contexts on the way are made when missing; compound names resolve
@@ -82,7 +80,7 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
         log::error(owner + ": empty naming path; not bound");
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
     forget(path);
     m_registrations.push_back(Registration{path, CORBA::Object::_duplicate(obj), owner});
     const Registration& registration = m_registrations.back();
@@ -114,7 +112,7 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
 
 bool NamingBinder::holds(const std::string& location, const Registration& registration)
 {
-    CosNaming::NamingContext_var root = rootContext(m_orb, location);
+    CosNaming::NamingContext_var root = rootContext(m_orb, location, m_callBoundMs);
     if (CORBA::is_nil(root))
         return true; // not a naming service: nothing to repair there
     auto parts = splitNamingPath(registration.path);
@@ -122,7 +120,7 @@ bool NamingBinder::holds(const std::string& location, const Registration& regist
         CORBA::Object_var bound = root->resolve(toName(parts, parts.size()));
         // Another live object under our name is left alone (a second
         // program with the same name); a dead one is replaced.
-        return bound->_is_equivalent(registration.object) || !isGone(bound);
+        return bound->_is_equivalent(registration.object) || !isGone(bound, m_callBoundMs);
     } catch (const CosNaming::NamingContext::NotFound&) {
         return false;
     }
@@ -130,13 +128,13 @@ bool NamingBinder::holds(const std::string& location, const Registration& regist
 
 void NamingBinder::refresh(bool rebind)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
     for (const auto& location : m_locations) {
         bool was_unreachable = m_unreachable.count(location) != 0;
         try {
             // Asked every time, so that a service that goes away is noticed
             // even when nothing is to be repaired there.
-            CosNaming::NamingContext_var root = rootContext(m_orb, location);
+            CosNaming::NamingContext_var root = rootContext(m_orb, location, m_callBoundMs);
             if (CORBA::is_nil(root) || root->_non_existent())
                 continue;
             for (const auto& registration : m_registrations) {
@@ -178,16 +176,27 @@ void NamingBinder::forget(const std::string& path)
     }
 }
 
+void NamingBinder::boundCalls(CORBA::ULong bound_ms)
+{
+    m_callBoundMs = bound_ms;
+}
+
 void NamingBinder::unbind(const std::string& path)
 {
     auto parts = splitNamingPath(path);
     if (parts.empty())
         return;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    // A naming check still waiting on a service that does not answer holds
+    // the lock; a stopping program does not wait for it beyond one call.
+    std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(m_callBoundMs.load()))) {
+        log::error(path + ": not unbound: the naming services are busy or do not answer");
+        return;
+    }
     forget(path);
     for (const auto& location : m_locations) {
         try {
-            CosNaming::NamingContext_var root = rootContext(m_orb, location);
+            CosNaming::NamingContext_var root = rootContext(m_orb, location, m_callBoundMs);
             if (!CORBA::is_nil(root))
                 root->unbind(toName(parts, parts.size()));
         } catch (const CORBA::Exception&) {

@@ -6,6 +6,8 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
@@ -30,6 +32,10 @@ public:
     // unreachable since the last check (restarted, started late) gets them.
     void refresh(bool rebind);
 
+    // How long each later call to a naming service may wait for its answer
+    // (3 s unless set; a stopping program sets less).
+    void boundCalls(CORBA::ULong bound_ms);
+
 private:
     struct Registration {
         std::string path;
@@ -49,7 +55,8 @@ private:
 
     CORBA::ORB_var m_orb;
     std::vector<std::string> m_locations;
-    std::mutex m_mutex; // calls come from the main thread and the refresh thread
+    std::timed_mutex m_mutex; // calls come from the main thread and the refresh thread
+    std::atomic<CORBA::ULong> m_callBoundMs{3000};
     std::vector<Registration> m_registrations;
     std::set<std::string> m_reported; // unreachable, reported already
     std::set<std::string> m_unreachable; // unreachable at the last attempt
