@@ -259,6 +259,7 @@ bool CaptureRig::captureAll(CaptureAction action)
         m_record.images[k].width = 0;
         m_record.images[k].height = 0;
     }
+    m_passSlots.clear();
     const long sceneFrame = waitForPass();
     if (m_settings.timestamps && m_wallClock) {
         // One instant for the whole pass, taken just before the first camera is read.
@@ -296,6 +297,16 @@ bool CaptureRig::captureCamera(std::uint32_t camera, CaptureAction action, long 
     int slot = 0;
     if (!identifySlot(camera, slot))
         return false;
+    // Not in the original pass, which let a second camera with the same
+    // serial overwrite the first and left a slot empty for good.
+    const int camera_number = static_cast<int>(camera) + 1;
+    if (const int earlier = m_passSlots.claim(slot, camera_number)) {
+        const std::string serial = coil::loggedValue(*m_serials[static_cast<std::size_t>(slot)]);
+        m_console << "[ERROR MESSEGE]Camera Serial Duplicate Error!! = [" << earlier << "], ["
+                  << camera_number << "]: cameras " << earlier << " and " << camera_number
+                  << " both report \"" << serial << "\"" << std::endl;
+        return false;
+    }
     if (frame.cols < 1 || frame.rows < 1) {
         m_console << "[ERROR MESSEGE]Camera Capture Damage!! = [" << slot << "], [" << frame.cols
                   << "], [" << frame.rows << "]" << std::endl;

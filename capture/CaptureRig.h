@@ -101,6 +101,7 @@ private:
     // The frames the record's slots refer to, each held until its slot gets
     // the next one: the record is published without copying them.
     std::array<cv::Mat, 8> m_slotFrames;
+    PassSlots m_passSlots; // which camera filled each slot in the pass under way
     std::ostream& m_console;
     CaptureSettings m_settings;
     ControlMemory m_control; // m_changeMode, m_captureMode, m_captureTrigger

@@ -22,4 +22,15 @@ bool findDuplicateSerial(const SlotSerials& serials, int& first, int& second)
     return false;
 }
 
+int PassSlots::claim(int slot, int camera_number)
+{
+    if (slot < 0 || slot >= kCameraSlotCount)
+        return 0;
+    int& owner = m_camera[static_cast<std::size_t>(slot)];
+    const int earlier = owner;
+    if (earlier == 0)
+        owner = camera_number;
+    return earlier;
+}
+
 } // namespace skyplan

@@ -19,4 +19,18 @@ int slotForSerial(const SlotSerials& serials, const std::string& serial);
 // first of the two and leave the other empty without a word.
 bool findDuplicateSerial(const SlotSerials& serials, int& first, int& second);
 
+// Which SDK camera number filled each slot in one capture pass. Two cameras
+// that report the same serial number land in the same slot; the second
+// is told here instead of overwriting the first and leaving a slot empty.
+class PassSlots {
+public:
+    void clear() { m_camera.fill(0); }
+    // Records that camera_number (1 to 8) fills slot; returns the camera
+    // number that filled it earlier in this pass, or 0 when it was free.
+    int claim(int slot, int camera_number);
+
+private:
+    std::array<int, kCameraSlotCount> m_camera{};
+};
+
 } // namespace skyplan

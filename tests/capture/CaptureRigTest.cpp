@@ -175,6 +175,14 @@ TEST(CaptureRigPass, FailuresEndThePassWhereTheyHappen)
          two + cameraLine(kDefaultSerials[0], 1) + "empty-frame 2 0\n",
          "[ERROR MESSEGE]Camera Capture Damage!! = [0], [0], [0]\n",
          {3}},
+        // The SDK reports one serial for two cameras: the second would overwrite
+        // the first's slot and leave another slot empty for good.
+        {"two cameras report one serial",
+         two + cameraLine(kDefaultSerials[0], 1) + cameraLine(kDefaultSerials[1], 2) +
+             cameraLine(kDefaultSerials[2], 3) + cameraLine(kDefaultSerials[0], 4),
+         "[ERROR MESSEGE]Camera Serial Duplicate Error!! = [2], [5]: cameras 2 and 5 both report "
+         "\"NM33-036233\"\n",
+         {3, 0, 1, 2}},
         {"empty frame on the first camera",
          two + "empty-frame 1 0\n",
          "[ERROR MESSEGE]Camera Capture Damage!! = [3], [0], [0]\n",

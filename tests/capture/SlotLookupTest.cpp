@@ -53,4 +53,17 @@ TEST(SlotLookup, DuplicateSerialNamesTheFirstTwoSlotsThatShareOne)
     }
 }
 
+TEST(SlotLookup, PassSlotsNameTheCameraThatFilledASlotFirst)
+{
+    skyplan::PassSlots pass;
+    pass.clear();
+    EXPECT_EQ(pass.claim(0, 2), 0);
+    EXPECT_EQ(pass.claim(3, 1), 0);
+    EXPECT_EQ(pass.claim(0, 5), 2); // the second camera with slot A's serial
+    EXPECT_EQ(pass.claim(0, 6), 2); // still the first one
+    EXPECT_EQ(pass.claim(8, 7), 0); // outside the slots: nothing to say
+    pass.clear(); // the next pass starts empty
+    EXPECT_EQ(pass.claim(0, 5), 0);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "manager/OrbStartup.h"
 #include "manager/StopWatchdog.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,10 @@ Manager* theManager = nullptr;
 // the watchdog ends what is still running at the limit.
 constexpr CORBA::ULong kStopNamingCallMs = 500;
 constexpr std::chrono::milliseconds kStopLimit{1800};
+
+// Set by a second signal: the stop that ends meanwhile exits 1 as well,
+// not 0 under the signal thread's feet.
+std::atomic<bool> secondSignal{false};
 } // namespace
 
 Manager::Manager()
@@ -87,6 +92,7 @@ Manager* Manager::init(int argc, char** argv)
         theManager->terminate();
         // A second signal while the components finalize ends the process at once.
         sigwait(&signals, &signal_number);
+        secondSignal = true;
         log::error("second signal during shutdown: exiting without finalizing");
         std::_Exit(1);
     }).detach();
@@ -240,6 +246,8 @@ void Manager::Impl::serve()
     }
     lock.unlock();
     shutdown();
+    if (secondSignal)
+        std::_Exit(1);
 }
 
 void Manager::Impl::beginStop()

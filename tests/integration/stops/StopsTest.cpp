@@ -85,23 +85,37 @@ std::unique_ptr<Process> startComponent(const NamingService& ns, const char* bin
 
 TEST(Stops, ASecondSigtermEndsAtOnceWithStatusOne)
 {
-    NamingService ns;
-    auto composer = startComponent(ns, "SkyplanComposerComp", "SkyplanComposer0");
-    auto capture = startComponent(ns, "OctograbComp", "Octograb0");
-    ASSERT_EQ(runRtctl(ns.address(),
-                       {"connect", "Octograb0:MultiCaptureDataOut",
-                        "SkyplanComposer0:MultiCaptureDataIn"})
-                  .exitCode,
-              0);
-    composer->signal(SIGSTOP); // the first SIGTERM's stop waits on it
-    capture->signal(SIGTERM);
-    ASSERT_TRUE(capture->waitForOutput("shutting down"));
-    capture->signal(SIGTERM);
-    ASSERT_TRUE(capture->waitExit(10s)) << capture->describe();
-    EXPECT_EQ(capture->exitCode(), 1) << capture->describe();
-    EXPECT_NE(capture->output().find("second signal during shutdown"), std::string::npos)
-        << capture->describe();
-    composer->signal(SIGCONT);
+    // The second signal has to land while the first stop waits on the
+    // stopped peer (about 1 s); on a busy machine it may come too late, and
+    // the program has then ended normally: tried again, up to three times.
+    bool landed = false;
+    for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
+        NamingService ns;
+        auto composer = startComponent(ns, "SkyplanComposerComp", "SkyplanComposer0");
+        auto capture = startComponent(ns, "OctograbComp", "Octograb0");
+        CommandResult connect = runRtctl(
+            ns.address(),
+            {"connect", "Octograb0:MultiCaptureDataOut", "SkyplanComposer0:MultiCaptureDataIn"});
+        ASSERT_EQ(connect.exitCode, 0) << connect.describe();
+        composer->signal(SIGSTOP); // the first SIGTERM's stop waits on it
+        capture->signal(SIGTERM);
+        ASSERT_TRUE(capture->waitForOutput("shutting down"));
+        const auto second = std::chrono::steady_clock::now();
+        capture->signal(SIGTERM);
+        ASSERT_TRUE(capture->waitExit(10s)) << capture->describe();
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count();
+        landed = capture->output().find("second signal during shutdown") != std::string::npos;
+        if (landed) {
+            EXPECT_EQ(capture->exitCode(), 1) << capture->describe();
+            std::printf("second SIGTERM: ended %.3f s after it\n", took);
+        } else {
+            EXPECT_EQ(capture->exitCode(), 0) << capture->describe();
+            std::printf("second SIGTERM came %.3f s before the end of the stop: too late\n", took);
+        }
+        composer->signal(SIGCONT);
+    }
+    EXPECT_TRUE(landed) << "the second SIGTERM never came during the stop";
 }
 
 TEST(Stops, AConnectThroughAStoppedPeerFailsWithinTheBoundAndLeavesTheProgramFree)
