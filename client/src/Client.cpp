@@ -53,7 +53,10 @@ CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host)
     const char* options[][2] = {
         {"giopMaxMsgSize", "67108864"},
         {"clientCallTimeOutPeriod", "30000"},
-        {"clientConnectTimeOutPeriod", "5000"},
+        // A host that is down costs 3 s to find out, not the call timeout.
+        {"clientConnectTimeOutPeriod", "3000"},
+        // Tools that ask many hosts at once bound each asking thread.
+        {"supportPerThreadTimeOut", "1"},
         {"endPoint", endpoint.c_str()},
         {nullptr, nullptr},
     };

@@ -1,16 +1,20 @@
 // save and restore: a running system written to a file, and rebuilt from it
 // after a program restarted. restore leaves alone what is already as saved:
 // connections that exist, values that are equal, states that match.
+#include "AnswerCheck.h"
 #include "VerbTable.h"
 
 #include <client/Client.h>
 #include <client/SystemSnapshot.h>
+#include <coil/BoundedFile.h>
 
 #include <rtm/idl/SDOPackageSkel.h>
 
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
+#include <sstream>
 
 namespace rtctl {
 
@@ -207,9 +211,11 @@ int restoreVerb(Client& client, const std::vector<std::string>& args, const Verb
 {
     if (args.size() != 1)
         throw UsageError("usage: rtctl restore FILE");
-    std::ifstream in(args[0]);
-    if (!in)
-        throw Error("restore: cannot read " + args[0]);
+    // A directory or a device is refused, not taken for an empty system.
+    std::string text, unread;
+    if (coil::readBoundedFile(args[0], kSnapshotFileLimit, text, unread) != coil::FileRead::Read)
+        throw Error("restore: " + unread);
+    std::istringstream in(text);
     SystemSnapshot snapshot;
     std::string problem;
     if (!readSnapshot(in, snapshot, problem))
@@ -217,8 +223,23 @@ int restoreVerb(Client& client, const std::vector<std::string>& args, const Verb
     if (!connect && !snapshot.connections.empty())
         throw Error("restore: this rtctl was built without its data-port verbs and cannot connect");
 
+    // Components that do not answer are named once, found side by side, and
+    // every line about them is left out; the rest is restored.
+    std::vector<std::string> names;
+    for (const auto& component : snapshot.components)
+        names.push_back(component.name);
+    for (const auto& connection : snapshot.connections) {
+        names.push_back(componentOfPort(connection.from));
+        names.push_back(componentOfPort(connection.to));
+    }
+    const std::map<std::string, std::string> unanswered = unansweredComponents(client, names);
+    for (const auto& entry : unanswered)
+        std::cerr << "rtctl: restore: " << entry.first << ": " << entry.second
+                  << "; its lines are skipped\n";
+    auto answers = [&](const std::string& name) { return unanswered.count(name) == 0; };
+
     // Connections and values first, so a component starts with them.
-    int failed = 0;
+    int failed = static_cast<int>(unanswered.size());
     auto attempt = [&](const std::string& what, const auto& step) {
         try {
             step();
@@ -231,12 +252,15 @@ int restoreVerb(Client& client, const std::vector<std::string>& args, const Verb
         }
     };
     for (const auto& connection : snapshot.connections)
-        attempt(connection.from + " " + connection.to,
-                [&] { restoreConnection(client, connection, connect); });
+        if (answers(componentOfPort(connection.from)) && answers(componentOfPort(connection.to)))
+            attempt(connection.from + " " + connection.to,
+                    [&] { restoreConnection(client, connection, connect); });
     for (const auto& component : snapshot.components)
-        attempt(component.name, [&] { restoreConfiguration(client, component); });
+        if (answers(component.name))
+            attempt(component.name, [&] { restoreConfiguration(client, component); });
     for (const auto& component : snapshot.components)
-        attempt(component.name, [&] { restoreState(client, component); });
+        if (answers(component.name))
+            attempt(component.name, [&] { restoreState(client, component); });
     return failed == 0 ? 0 : 1;
 }
 

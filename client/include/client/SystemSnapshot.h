@@ -40,6 +40,8 @@ struct SystemSnapshot {
 
 // The longest line read; a longer one is refused, not held.
 constexpr std::size_t kSnapshotLineLimit = 64 * 1024;
+// The largest file read: thousands of components with all their values.
+constexpr std::size_t kSnapshotFileLimit = 16 * 1024 * 1024;
 
 std::string writeSnapshot(const SystemSnapshot& snapshot);
 // False with "LINE: what is wrong" in problem: a line that does not read, a

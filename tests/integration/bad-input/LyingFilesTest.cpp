@@ -1,0 +1,160 @@
+// Files that cannot lie: configuration files that are endless, folders or
+// too long, saved systems cut short or garbled, components that do not
+// answer, an SDK that reports one serial twice. Each row: the one line and
+// the state after.
+#include "BadInputPrograms.h"
+
+#include <csignal>
+#include <filesystem>
+
+using namespace bad_input;
+
+namespace {
+
+class LyingFiles : public ::testing::Test {
+protected:
+    NamingService ns;
+    TempDir inputs{"inputs"};
+};
+
+struct ConfigCase {
+    const char* what;
+    std::string options; // shell words after the program
+    std::string expected; // in the one line
+};
+
+TEST_F(LyingFiles, ConfigurationFilesThatAreNoFileEndTheProgramWithOneLine)
+{
+    std::filesystem::create_directories(inputs.file("a-folder"));
+    const std::string folder = inputs.file("a-folder");
+    const ConfigCase cases[] = {
+        {"an endless device as rtc.conf", "-f /dev/zero",
+         "configuration file \"/dev/zero\" is a device; not started"},
+        {"a folder as rtc.conf", "-f " + folder,
+         "configuration file \"" + folder + "\" is a directory; not started"},
+        {"an oversized pipe as rtc.conf", "-f <(head -c 1100000 /dev/zero | tr '\\0' '#')",
+         "is larger than 1 MB; not started"},
+        {"a folder as the component's file",
+         "-o 'カメラ.SkyplanComposer.config_file:" + folder + "'",
+         "SkyplanComposer0: config file \"" + folder + "\" is a directory; not started"},
+    };
+    for (const ConfigCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandResult r = runProgram(
+            "/bin/bash",
+            {"-c",
+             "exec " + binPath("SkyplanComposerComp") + " " + c.options +
+                 " -o corba.nameservers:" + ns.address() + " -o corba.endpoints:127.0.0.1:"},
+            15s);
+        EXPECT_EQ(r.exitCode, 1) << r.describe();
+        EXPECT_EQ(countLines(r.err), 1) << r.describe();
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.describe();
+    }
+}
+
+TEST_F(LyingFiles, ASmallPipeIsReadAsRtcConf)
+{
+    Process composer("/bin/bash",
+                     {"-c",
+                      "exec " + binPath("SkyplanComposerComp") +
+                          " -f <(printf 'exec_cxt.periodic.rate: 20\\n"
+                          "naming.formats: piped.host_cxt/%%n.rtc\\n') -o corba.nameservers:" +
+                          ns.address() + " -o corba.endpoints:127.0.0.1:"});
+    ASSERT_TRUE(composer.waitForOutput("[rtm] SkyplanComposer0 created")) << composer.describe();
+    EXPECT_NE(composer.output().find("piped.host_cxt/SkyplanComposer0.rtc"), std::string::npos)
+        << composer.describe();
+    composer.signal(SIGTERM);
+    ASSERT_TRUE(composer.waitExit(10s));
+    EXPECT_EQ(composer.exitCode(), 0) << composer.describe();
+}
+
+struct RestoreCase {
+    const char* what;
+    std::string path;
+    const char* expected;
+};
+
+TEST_F(LyingFiles, SavedSystemsCutShortOrGarbledAreRefusedBeforeAnyChange)
+{
+    Program composer(ns, "SkyplanComposerComp", "SkyplanComposer0", {});
+    const std::string whole = "component\tSkyplanComposer0\tINACTIVE\tdefault\n"
+                              "conf\tSkyplanComposer0\tAngle_B\t-30\n"
+                              "conf\tSkyplanComposer0\tAngle_D\t-45\n";
+    std::filesystem::create_directories(inputs.file("a-folder"));
+    const std::string before = composer.rtctl({"conf", composer.instance(), "get", "Angle_B"}).out;
+    ASSERT_NE(before, "-30\n");
+    const RestoreCase cases[] = {
+        // Cut in the middle of the last value: "-4" would be restored for -45.
+        {"cut mid-line", inputs.write("cut.txt", whole.substr(0, whole.size() - 2)),
+         ":3: the last line has no end"},
+        {"garbled",
+         inputs.write("garbled.txt", whole + std::string("conf\tSkyplan\0\x93\x11\n", 16)),
+         ":4: a NUL byte"},
+        {"a line of 100 kB", inputs.write("long.txt", whole + std::string(100 * 1024, 'v') + "\n"),
+         ":4: longer than 65536 bytes"},
+        {"a folder", inputs.file("a-folder"), "is a directory"},
+        {"an endless device", "/dev/zero", "\"/dev/zero\" is a device"},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandResult r = composer.rtctl({"restore", c.path});
+        EXPECT_NE(r.exitCode, 0) << r.describe();
+        EXPECT_EQ(countLines(r.err), 1) << r.describe();
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.describe();
+        EXPECT_EQ(r.out, "") << r.describe();
+        // Nothing was changed, not even the lines before the bad one.
+        EXPECT_EQ(composer.rtctl({"conf", composer.instance(), "get", "Angle_B"}).out, before);
+    }
+    const CommandResult r = composer.rtctl({"restore", inputs.write("whole.txt", whole)});
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_EQ(composer.rtctl({"conf", composer.instance(), "get", "Angle_B"}).out, "-30\n");
+}
+
+TEST_F(LyingFiles, AComponentThatDoesNotAnswerIsNamedAndSkippedTheRestRestored)
+{
+    Program composer(ns, "SkyplanComposerComp", "SkyplanComposer0", {});
+    Program capture(ns, "OctograbComp", "Octograb0", {});
+    const std::string file = inputs.write("system.txt",
+                                          "component\tOctograb0\tINACTIVE\tdefault\n"
+                                          "conf\tOctograb0\tSerialNo_A\tNM33-000001\n"
+                                          "component\tSkyplanComposer0\tINACTIVE\tdefault\n"
+                                          "conf\tSkyplanComposer0\tAngle_B\t-30\n");
+    capture.process().signal(SIGSTOP);
+    const auto asked = std::chrono::steady_clock::now();
+    const CommandResult r = composer.rtctl({"restore", file});
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    capture.process().signal(SIGCONT);
+    EXPECT_NE(r.exitCode, 0) << r.describe();
+    EXPECT_NE(r.err.find("rtctl: restore: Octograb0: component Octograb0 does not answer "
+                         "(TIMEOUT); its lines are "
+                         "skipped"),
+              std::string::npos)
+        << r.describe();
+    EXPECT_EQ(composer.rtctl({"conf", composer.instance(), "get", "Angle_B"}).out, "-30\n");
+    EXPECT_LT(took, 10.0) << r.describe();
+    std::printf("restore with one component stopped: %.3f s\n", took);
+}
+
+TEST_F(LyingFiles, TwoCamerasReportingOneSerialFailThePassWithTheirNumbers)
+{
+    const Frames frames(inputs, "cam", 3);
+    std::vector<std::string> serials(kSerials, kSerials + 8);
+    serials[4] = serials[1]; // SDK cameras 2 and 5
+    const std::string rig = writeRig(inputs, frames, serials);
+    Program capture(ns, "OctograbComp", "Octograb0",
+                    {"camera.sdk.rig:" + rig, "camera.source.loop:YES"});
+    ASSERT_EQ(capture.rtctl({"activate", capture.instance()}).exitCode, 0);
+    ASSERT_TRUE(capture.waitForState("ACTIVE"));
+    ASSERT_EQ(
+        capture.call("NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger", "1")
+            .exitCode,
+        0);
+    EXPECT_TRUE(capture.waitForState("ERROR")) << capture.process().describe();
+    EXPECT_TRUE(capture.process().waitForOutput(
+        "[ERROR MESSEGE]Camera Serial Duplicate Error!! = [2], [5]: cameras 2 and 5 both report "
+        "\"NM33-036235\"\n"))
+        << capture.process().describe();
+}
+
+} // namespace
