@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tune {
 
@@ -44,19 +46,59 @@ std::string utcTimestamp()
     return text;
 }
 
+std::string saveTargetProblem(const std::string& path)
+{
+    struct stat info { };
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? "" : path + ": " + std::strerror(errno);
+    if (S_ISREG(info.st_mode))
+        return "";
+    const char* what = S_ISDIR(info.st_mode)             ? "a directory"
+        : S_ISLNK(info.st_mode)                          ? "a symbolic link"
+        : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+        : S_ISFIFO(info.st_mode)                         ? "a pipe"
+                                                         : "not a regular file";
+    return path + " is " + what + "; only a regular file is written (or a new one made)";
+}
+
 std::string writeFileAtomically(const std::string& path, const std::string& text)
 {
+    std::string problem = saveTargetProblem(path);
+    if (!problem.empty())
+        return problem;
     const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return "cannot write " + temporary + ": " + std::strerror(errno);
-        out << text;
-        out.close();
-        if (!out) {
+    // Not through a link, and only into a regular file of our own.
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return "cannot write " + temporary + ": " + std::strerror(errno);
+    struct stat info { };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return "cannot write " + temporary + ": not a regular file";
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const std::string reason = std::strerror(errno);
+            close(fd);
             std::remove(temporary.c_str());
-            return "cannot write " + temporary;
+            return "cannot write " + temporary + ": " + reason;
         }
+        written += static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0) {
+        std::remove(temporary.c_str());
+        return "cannot write " + temporary;
+    }
+    // Asked again just before: the target may have changed meanwhile.
+    problem = saveTargetProblem(path);
+    if (!problem.empty()) {
+        std::remove(temporary.c_str());
+        return problem;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::string reason = std::strerror(errno);

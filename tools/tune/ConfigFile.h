@@ -20,8 +20,13 @@ std::string configFileText(const std::string& component, const std::string& save
 // "2026-12-23 17:40:02 UTC" for the comment line.
 std::string utcTimestamp();
 
+// "" when path is a regular file or nothing yet, otherwise why it is not
+// written: a device, a folder, a link or a pipe is never replaced by a file.
+std::string saveTargetProblem(const std::string& path);
+
 // Writes text to path through a temporary file beside it, so a reader never
-// sees half a file; "" on success, otherwise the reason.
+// sees half a file; "" on success, otherwise the reason (saveTargetProblem's
+// among them).
 std::string writeFileAtomically(const std::string& path, const std::string& text);
 
 } // namespace tune

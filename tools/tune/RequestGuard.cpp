@@ -115,7 +115,8 @@ Refusal parseChangeRequest(const std::string& content_type, const std::string& b
     nlohmann::json request;
     try {
         request = nlohmann::json::parse(body);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Also a number too large for a double (1e400): out_of_range, not parse_error.
         std::string what = e.what();
         std::size_t colon = what.find(": ");
         return refuse(400,
@@ -131,6 +132,8 @@ Refusal parseChangeRequest(const std::string& content_type, const std::string& b
         std::string text;
         if (item->is_string())
             text = item->get<std::string>();
+        else if (item->is_number_unsigned())
+            text = std::to_string(item->get<unsigned long long>()); // not wrapped to negative
         else if (item->is_number_integer())
             text = std::to_string(item->get<long long>());
         else if (item->is_number())

@@ -3,6 +3,7 @@
 // composite it writes shown live. Serves on loopback unless told otherwise.
 #include "ComponentLink.h"
 #include "CompositeStream.h"
+#include "ConfigFile.h"
 #include "TuneServer.h"
 
 #include <csignal>
@@ -82,6 +83,13 @@ int main(int argc, char** argv)
     }
     tune::TuneOptions server_options;
     server_options.saveFile = options.save;
+    if (!options.save.empty()) {
+        const std::string problem = tune::saveTargetProblem(options.save);
+        if (!problem.empty()) {
+            std::cerr << "skyplan-tune: --save " << problem << "\n";
+            return 2;
+        }
+    }
     if (!splitListen(options.listen, server_options.listenHost, server_options.listenPort))
         return usageError("--listen takes ADDR:PORT, not \"" + options.listen + "\"");
 

@@ -77,6 +77,11 @@ TEST(ChangeRequest, RefusalsChangeNothing)
         {"application/json", "{}", 400, "expected an object"},
         {"application/json", "{\"Coord_X_A\": [140]}", 400, "must be a string or a number"},
         {"application/json", "{\"Coord_X_A\": null}", 400, "must be a string or a number"},
+        // Numbers that fit nothing: too large for a double, or for a signed integer.
+        {"application/json", "{\"Coord_X_A\": 1e400}", 400, "bad JSON"},
+        {"application/json", "{\"Coord_X_A\": 18446744073709551615}", 422,
+         "18446744073709551615 is outside"},
+        {"application/json", "{\"Coord_X_A\": 1e300}", 422, "Coord_X_A"},
         {"application/json", "{\"Note\": \"two\\nlines\"}", 400, "control character"},
         {"text/plain", "{\"Coord_X_A\": 140}", 415, "application/json"},
         {"", "{\"Coord_X_A\": 140}", 415, "application/json"},
