@@ -1,8 +1,10 @@
 #include "TuneServer.h"
 
 #include "ConfigFile.h"
+#include "GatedServer.h"
 #include "PageAssets.h"
 #include "SlotOutlines.h"
+#include "StreamHub.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -66,8 +68,27 @@ TuneServer::TuneServer(ComponentLink& component, ComponentDescription descriptio
     , m_description(std::move(description))
     , m_stream(stream)
     , m_options(std::move(options))
-    , m_server(new httplib::Server)
-{ }
+    , m_gated(new GatedServer)
+    , m_server(m_gated)
+{
+    if (m_stream)
+        m_streams.reset(new StreamHub(*m_stream));
+    // A stream leaves the request workers for a thread of its own, once the
+    // guard lets it through; a refused one goes on to be answered as refused.
+    m_gated->setDivert([this](int fd, const RequestHead& head) {
+        if (!m_streams || !m_guard || head.method != "GET" || head.path != "/stream.mjpg")
+            return false;
+        RequestOrigin origin;
+        origin.host = head.header("host");
+        origin.origin = head.header("origin");
+        origin.token = head.headers.count("x-tune-token") ? head.header("x-tune-token")
+                                                          : head.queryValue("token");
+        if (m_guard->checkRead(origin))
+            return false;
+        m_streams->open(fd);
+        return true;
+    });
+}
 
 TuneServer::~TuneServer() = default;
 
@@ -97,6 +118,9 @@ int TuneServer::bind(std::string* error)
 void TuneServer::serve()
 {
     m_server->listen_after_bind();
+    if (m_streams)
+        m_streams->stop();
+    m_gated->shutdownConnections();
 }
 
 void TuneServer::stop()
@@ -289,29 +313,9 @@ void TuneServer::routes()
         res.set_content(*frame.jpeg, "image/jpeg");
     });
 
-    server.Get("/stream.mjpg", [this](const httplib::Request&, httplib::Response& res) {
-        if (!m_stream)
-            return oneLine(res, 404, "this component has no image stream");
-        auto last = std::make_shared<std::uint64_t>(0);
-        res.set_chunked_content_provider(
-            "multipart/x-mixed-replace; boundary=frame",
-            [this, last](std::size_t, httplib::DataSink& sink) {
-                CompositeFrame frame;
-                // Wake now and then to notice a closed page or a stopping server.
-                while (!m_stopping) {
-                    if (!sink.is_writable())
-                        return false;
-                    if (!m_stream->waitNewer(*last, std::chrono::milliseconds(250), frame))
-                        continue;
-                    *last = frame.sequence;
-                    std::string head = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                        std::to_string(frame.jpeg->size()) + "\r\n\r\n";
-                    return sink.write(head.data(), head.size()) &&
-                        sink.write(frame.jpeg->data(), frame.jpeg->size()) && sink.write("\r\n", 2);
-                }
-                sink.done();
-                return true;
-            });
+    // Streams are served by m_streams; only a component without one gets here.
+    server.Get("/stream.mjpg", [](const httplib::Request&, httplib::Response& res) {
+        oneLine(res, 404, "this component has no image stream");
     });
 }
 

@@ -16,6 +16,9 @@ class Server;
 
 namespace tune {
 
+class GatedServer;
+class StreamHub;
+
 struct TuneOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8080;
@@ -47,7 +50,9 @@ private:
     ComponentDescription m_description;
     CompositeStream* m_stream; // null: controls alone
     TuneOptions m_options;
+    GatedServer* m_gated; // m_server, seen as what it is
     std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<StreamHub> m_streams; // null without a composite
     std::unique_ptr<RequestGuard> m_guard;
     int m_port = -1;
     std::atomic<bool> m_stopping{false};
