@@ -6,3 +6,10 @@ target_link_libraries(tune_bench PRIVATE skyplan_tune_rig client rtm rtm_idl Pkg
                       opencv_core opencv_imgcodecs Threads::Threads)
 skyplan_warnings(tune_bench)
 add_dependencies(tune_bench skyplan-tune SkyplanComposerComp rtctl)
+
+# tune_answer_bench: page and API answer times under clients that try to
+# starve the tuner, against the same requests with no other client.
+add_executable(tune_answer_bench ${CMAKE_CURRENT_LIST_DIR}/tune_answer_bench.cpp)
+target_link_libraries(tune_answer_bench PRIVATE skyplan_tune_rig Threads::Threads)
+skyplan_warnings(tune_answer_bench)
+add_dependencies(tune_answer_bench skyplan-tune SkyplanComposerComp rtctl)

@@ -4,6 +4,8 @@
 // the state after.
 #include "BadInputPrograms.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
 
@@ -155,6 +157,27 @@ TEST_F(LyingFiles, TwoCamerasReportingOneSerialFailThePassWithTheirNumbers)
         "[ERROR MESSEGE]Camera Serial Duplicate Error!! = [2], [5]: cameras 2 and 5 both report "
         "\"NM33-036235\"\n"))
         << capture.process().describe();
+}
+
+TEST_F(LyingFiles, TheTunerSavesOnlyToARegularFile)
+{
+    std::filesystem::create_directories(inputs.file("a-folder"));
+    const std::string folder = inputs.file("a-folder");
+    const ConfigCase cases[] = {
+        {"a device", "/dev/full", "--save /dev/full is a device; only a regular file is written"},
+        {"a folder", folder, "--save " + folder + " is a directory"},
+    };
+    for (const ConfigCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandResult r =
+            runProgram(binPath("skyplan-tune"), {"--save", c.options, "--ns", ns.address()}, 15s);
+        EXPECT_EQ(r.exitCode, 2) << r.describe();
+        EXPECT_EQ(countLines(r.err), 1) << r.describe();
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.describe();
+    }
+    struct stat info { };
+    ASSERT_EQ(stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
 } // namespace
