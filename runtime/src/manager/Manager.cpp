@@ -8,6 +8,7 @@
 #include "manager/OrbStartup.h"
 #include "manager/StopWatchdog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,8 @@ Manager* theManager = nullptr;
 // the watchdog ends what is still running at the limit.
 constexpr CORBA::ULong kStopNamingCallMs = 500;
 constexpr std::chrono::milliseconds kStopLimit{1800};
+// How soon the names are checked again after a check or a bind that failed.
+constexpr std::chrono::milliseconds kNamingRetry{1000};
 
 // Set by a second signal: the stop that ends meanwhile exits 1 as well,
 // not 0 under the signal thread's feet.
@@ -122,11 +125,30 @@ void Manager::Impl::startNamingUpdates()
         log::error(problem);
     if (!settings.enabled)
         return;
+    // A failed bind wakes the checks; after a check that did not settle
+    // everything the next comes after kNamingRetry, not a whole interval, so
+    // names are back within one interval of the service's return.
+    naming->onTrouble([this] {
+        std::lock_guard<std::mutex> lock(mutex);
+        namingTrouble = true;
+        namingWake.notify_all();
+    });
     namingUpdater = std::thread([this, settings] {
         std::unique_lock<std::mutex> lock(mutex);
-        while (!namingWake.wait_for(lock, settings.interval, [this] { return namingStop; })) {
+        bool settled = true;
+        while (true) {
+            const auto wait =
+                settled ? settings.interval : std::min(settings.interval, kNamingRetry);
+            namingWake.wait_for(lock, wait, [this] { return namingStop || namingTrouble; });
+            if (namingStop)
+                break;
+            if (namingTrouble) {
+                namingTrouble = false;
+                settled = false;
+                continue;
+            }
             lock.unlock();
-            naming->refresh(settings.rebind);
+            settled = naming->refresh(settings.rebind);
             lock.lock();
         }
         namingUpdaterDone = true;

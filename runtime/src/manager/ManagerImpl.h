@@ -55,6 +55,7 @@ struct Manager::Impl {
     std::condition_variable namingWake;
     bool namingStop = false;
     bool namingUpdaterDone = false;
+    bool namingTrouble = false; // a bind failed: check again soon
 
     void initOrb();
     RTObject_impl* findComponent(const std::string& instance_name);

@@ -85,6 +85,7 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
     m_registrations.push_back(Registration{path, CORBA::Object::_duplicate(obj), owner});
     const Registration& registration = m_registrations.back();
     bool bound = false;
+    bool trouble = false;
     for (const auto& location : m_locations) {
         try {
             if (!bindIn(location, registration)) {
@@ -95,6 +96,7 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
             m_unreachable.erase(location);
             bound = true;
         } catch (const CORBA::SystemException& e) {
+            trouble = true;
             if (unreachable(e)) {
                 m_unreachable.insert(location);
                 reportUnreachable(location, owner);
@@ -103,11 +105,20 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
                            e._name() + "); running without a name there");
             }
         } catch (const CORBA::Exception& e) {
+            trouble = true;
             log::error(owner + ": binding " + path + " in " + location + " failed (" + e._name() +
                        "); running without a name there");
         }
     }
+    if (trouble && m_onTrouble)
+        m_onTrouble();
     return bound;
+}
+
+void NamingBinder::onTrouble(std::function<void()> callback)
+{
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
+    m_onTrouble = std::move(callback);
 }
 
 bool NamingBinder::holds(const std::string& location, const Registration& registration)
@@ -126,9 +137,10 @@ bool NamingBinder::holds(const std::string& location, const Registration& regist
     }
 }
 
-void NamingBinder::refresh(bool rebind)
+bool NamingBinder::refresh(bool rebind)
 {
     std::lock_guard<std::timed_mutex> lock(m_mutex);
+    bool settled = true;
     for (const auto& location : m_locations) {
         bool was_unreachable = m_unreachable.count(location) != 0;
         try {
@@ -147,15 +159,18 @@ void NamingBinder::refresh(bool rebind)
             m_unreachable.erase(location);
             m_reported.erase(location);
         } catch (const CORBA::SystemException& e) {
+            settled = false;
             if (unreachable(e)) {
                 m_unreachable.insert(location);
                 continue;
             }
             log::error(std::string("naming check in ") + location + " failed (" + e._name() + ")");
         } catch (const CORBA::Exception& e) {
+            settled = false;
             log::error(std::string("naming check in ") + location + " failed (" + e._name() + ")");
         }
     }
+    return settled;
 }
 
 void NamingBinder::reportUnreachable(const std::string& location, const std::string& owner)

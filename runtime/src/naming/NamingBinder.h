@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -30,7 +31,11 @@ public:
     // service no longer holds (or holds for an object that is gone) is bound
     // again, with one line. Without rebind only a service that was
     // unreachable since the last check (restarted, started late) gets them.
-    void refresh(bool rebind);
+    // True when every service answered and holds every name.
+    bool refresh(bool rebind);
+    // Called (on the binding thread) when a bind finds a service that does not
+    // answer or fails, so that the checks come sooner than their interval.
+    void onTrouble(std::function<void()> callback);
 
     // How long each later call to a naming service may wait for its answer
     // (3 s unless set; a stopping program sets less).
@@ -57,6 +62,7 @@ private:
     std::vector<std::string> m_locations;
     std::timed_mutex m_mutex; // calls come from the main thread and the refresh thread
     std::atomic<CORBA::ULong> m_callBoundMs{3000};
+    std::function<void()> m_onTrouble;
     std::vector<Registration> m_registrations;
     std::set<std::string> m_reported; // unreachable, reported already
     std::set<std::string> m_unreachable; // unreachable at the last attempt

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -60,6 +61,43 @@ TEST(NamesComeBack, AllThreeComponentsAreFoundByNameAfterTheNamingServiceRestart
         EXPECT_EQ(running[i]->count(std::string(programs[i].instance) + " registered again as"), 1)
             << running[i]->describe();
         EXPECT_TRUE(running[i]->running()) << running[i]->describe();
+    }
+}
+
+// Within one interval of the naming service's return, whether or not a
+// check fell into the outage (a check that finds the service gone is tried
+// again a second later, not an interval later).
+TEST(NamesComeBack, WithinOneIntervalOfTheServicesReturnAfterShortAndLongOutages)
+{
+    NamingService ns;
+    std::vector<std::string> args = ns.componentArgs();
+    for (const char* option : {"corba.endpoints:127.0.0.1:", "naming.update.interval:4"})
+        args.insert(args.end(), {"-o", option});
+    Process composer(binPath("SkyplanComposerComp"), args);
+    ASSERT_TRUE(composer.waitForOutput("[rtm] SkyplanComposer0 created")) << composer.describe();
+    struct Outage {
+        const char* what;
+        std::chrono::milliseconds length;
+    };
+    for (const Outage& outage : {Outage{"short", 1500ms}, Outage{"longer than the interval", 6s}}) {
+        SCOPED_TRACE(outage.what);
+        ns.stop();
+        std::this_thread::sleep_for(outage.length);
+        ns.restartEmpty();
+        const auto back = std::chrono::steady_clock::now();
+        bool found = false;
+        double took = 0;
+        // The interval (4 s) and a margin of one.
+        while (!found && std::chrono::steady_clock::now() < back + 5s) {
+            found = runRtctl(ns.address(), {"state", "SkyplanComposer0"}, 5s).out == "INACTIVE\n";
+            took = std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();
+            if (!found)
+                std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(found) << "not named again 5 s after the service came back\n"
+                           << composer.describe();
+        std::printf("%s outage: named again %.2f s after the service came back\n", outage.what,
+                    took);
     }
 }
 
