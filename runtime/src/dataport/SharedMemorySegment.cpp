@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <random>
+
+#include <dirent.h>
+#include <signal.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -90,8 +94,41 @@ SharedMemorySegment::~SharedMemorySegment()
         shm_unlink(m_name.c_str()); // gone already once the writer mapped it
 }
 
+std::size_t SharedMemorySegment::sweepLeftovers()
+{
+    // shm_open's names are the files of /dev/shm; each of ours carries the
+    // PID of the process that made it.
+    DIR* folder = opendir("/dev/shm");
+    if (folder == nullptr)
+        return 0;
+    std::size_t removed = 0;
+    const std::string prefix = kNamePrefix + 1;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string file = entry->d_name;
+        if (file.compare(0, prefix.size(), prefix) != 0 || !isOurName("/" + file))
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(file.c_str() + prefix.size(), &end, 10);
+        if (end == nullptr || *end != '-' || pid <= 0 || pid == static_cast<long>(getpid()))
+            continue;
+        struct stat status;
+        if (fstatat(dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != geteuid())
+            continue;
+        // Only a maker that is surely gone; one that lives (or is another
+        // user's: EPERM) keeps its segment.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (shm_unlink(("/" + file).c_str()) == 0)
+            ++removed;
+    }
+    closedir(folder);
+    return removed;
+}
+
 std::unique_ptr<SharedMemorySegment> SharedMemorySegment::create(std::string* error)
 {
+    sweepLeftovers();
     const std::string name = newName();
     const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -43,7 +43,12 @@ public:
 
     // The InPort's side: a new segment of its own, unlinked when destroyed.
     // Null, with the reason in `error`, when the host refuses one.
+    // Before it makes one, it removes the segments of this user whose maker
+    // is gone: a reader killed before any writer mapped its segment leaves
+    // the name behind, with nobody else to remove it.
     static std::unique_ptr<SharedMemorySegment> create(std::string* error);
+    // Removes those leftovers; the number removed.
+    static std::size_t sweepLeftovers();
     // The OutPort's side: the segment the InPort named, mapped for writing;
     // its name is unlinked at once, as both sides now hold it. Null, with the
     // reason, when there is none of that name here (another host) or it is

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using RTC::dataport::SharedMemorySegment;
@@ -231,6 +232,42 @@ TEST(SharedMemorySegment, TheNameGoesOnceTheWriterHoldsItAndNothingStays)
         std::unique_ptr<SharedMemorySegment> reader = SharedMemorySegment::create(&error);
         ASSERT_TRUE(reader) << error;
     }
+    EXPECT_TRUE(ourNamesInDevShm().empty());
+}
+
+TEST(SharedMemorySegment, ASegmentWhoseMakerWasKilledIsRemovedByTheNextOne)
+{
+    ASSERT_TRUE(ourNamesInDevShm().empty());
+    // A reader killed (no destructor runs) before any writer mapped its segment.
+    int names[2];
+    ASSERT_EQ(pipe(names), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        SharedMemorySegment* reader = SharedMemorySegment::create(&error).release();
+        const std::string name = reader ? reader->name() : "";
+        (void)!write(names[1], name.data(), name.size());
+        _exit(reader ? 0 : 1);
+    }
+    close(names[1]);
+    char buffer[128] = {};
+    const ssize_t got = read(names[0], buffer, sizeof buffer - 1);
+    close(names[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(got, 0);
+    const std::string leftover = std::string("/dev/shm") + buffer;
+    ASSERT_EQ(access(leftover.c_str(), F_OK), 0) << "the leftover to be removed";
+    // The dead maker's segment goes; a live one's stays.
+    std::string error;
+    std::unique_ptr<SharedMemorySegment> next = SharedMemorySegment::create(&error);
+    ASSERT_TRUE(next) << error;
+    EXPECT_NE(access(leftover.c_str(), F_OK), 0) << leftover << " is still there";
+    ASSERT_EQ(1u, ourNamesInDevShm().size());
+    EXPECT_EQ(0u, SharedMemorySegment::sweepLeftovers());
+    EXPECT_EQ(1u, ourNamesInDevShm().size());
+    next.reset();
     EXPECT_TRUE(ourNamesInDevShm().empty());
 }
 
