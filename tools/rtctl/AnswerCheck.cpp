@@ -38,7 +38,12 @@ std::map<std::string, std::string> unansweredComponents(client::Client& client,
             } catch (const CORBA::Exception& e) {
                 why = std::string("unreachable (") + e._name() + ")";
             } catch (const client::Error& e) {
-                why = e.what();
+                // Not bound, or no component: the lines about it say so
+                // themselves. Only one that is there and silent is skipped.
+                const std::string what = e.what();
+                if (what.find("does not answer") != std::string::npos ||
+                    what.find("cannot reach") != std::string::npos)
+                    why = what;
             }
             if (why.empty())
                 return;

@@ -28,6 +28,15 @@ public:
         return true;
     }
 
+    // The bound variable's storage too: it changes places with an empty
+    // record, which is let go.
+    void releaseStorage() override
+    {
+        std::unique_ptr<InPortRecord> record = makeRecord();
+        takeRecordContents(m_value, static_cast<Record&>(*record).value);
+        discard(std::move(record));
+    }
+
 private:
     struct Record : InPortRecord {
         DataType value;

@@ -66,6 +66,11 @@ public:
     // come about.
     ReturnCode_t notify_connect(ConnectorProfile& connector_profile) override;
 
+    // Lets go of the pooled records, the bound variable's storage and
+    // waiting records far larger than the typical one (called after
+    // deactivation and reset, on the component's thread); the heap is trimmed.
+    virtual void releaseStorage();
+
     // Takes the process's defaults for new connections from its settings
     // (dataport.stall_timeout, dataport.give_up_time,
     // dataport.allow_dup_connection); a component's ports get them when added.
@@ -74,6 +79,9 @@ public:
 protected:
     std::unique_ptr<InPortRecord> takeOldest();
     void recycle(std::unique_ptr<InPortRecord> record);
+    // Gives back what the record borrowed and frees it, with every pooled
+    // record; the heap is trimmed.
+    void discard(std::unique_ptr<InPortRecord> record);
 
     ReturnCode_t publishInterfaces(ConnectorProfile& connector_profile) override;
     ReturnCode_t subscribeInterfaces(const ConnectorProfile& connector_profile) override;

@@ -1,6 +1,7 @@
 #include <rtm/RTObject.h>
 
 #include <rtm/CorbaPort.h>
+#include <rtm/InPortBase.h>
 #include <rtm/Manager.h>
 #include <rtm/PortBase.h>
 
@@ -45,6 +46,20 @@ public:
 
     ReturnCode_t runAction(LifecycleAction action, ExecutionContextHandle_t id) override
     {
+        const ReturnCode_t result = run(action, id);
+        // Storage that large records left in the InPorts (their pools and the
+        // bound variables) goes back to the system once the component stops
+        // or starts over; the next records bring what they need.
+        if (action == LifecycleAction::Deactivated || action == LifecycleAction::Reset)
+            for (PortBase* port : m_component.m_ports)
+                if (auto* in_port = dynamic_cast<InPortBase*>(port))
+                    in_port->releaseStorage();
+        return result;
+    }
+
+private:
+    ReturnCode_t run(LifecycleAction action, ExecutionContextHandle_t id)
+    {
         RTObject_impl& c = m_component;
         return c.guarded(actionName(action), [&]() -> ReturnCode_t {
             switch (action) {
@@ -73,7 +88,6 @@ public:
         });
     }
 
-private:
     RTObject_impl& m_component;
 };
 

@@ -58,6 +58,9 @@ void InPortBase::applySettings(const coil::Properties& settings)
 
 bool InPortBase::isNew()
 {
+    // Components ask every cycle: the moment to let go of what a burst of
+    // large records left in the pool once they stopped coming.
+    m_buffer->releaseIfIdle();
     return m_buffer->isNew();
 }
 
@@ -95,6 +98,16 @@ std::unique_ptr<InPortRecord> InPortBase::takeOldest()
 void InPortBase::recycle(std::unique_ptr<InPortRecord> record)
 {
     m_buffer->recycle(std::move(record));
+}
+
+void InPortBase::discard(std::unique_ptr<InPortRecord> record)
+{
+    m_buffer->releaseStorage(std::move(record));
+}
+
+void InPortBase::releaseStorage()
+{
+    m_buffer->releaseStorage(nullptr);
 }
 
 ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)

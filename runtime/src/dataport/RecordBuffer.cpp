@@ -77,6 +77,11 @@ bool RecordBuffer::admit(std::size_t size)
 {
     if (size <= m_maxRecordSize) {
         m_usualSize = size;
+        const std::size_t typical = m_typicalSize.load(std::memory_order_relaxed);
+        if (typical == 0 || size <= 2 * typical + kPoolSlack)
+            m_typicalSize.store(size, std::memory_order_relaxed);
+        if (size > m_windowLargest.load(std::memory_order_relaxed))
+            m_windowLargest.store(size, std::memory_order_relaxed);
         return true;
     }
     // One line for the first refusal, then at the 2nd, 4th, 8th...: a writer
@@ -257,6 +262,62 @@ void RecordBuffer::recycle(std::unique_ptr<InPortRecord> record)
     // The pool never needs more objects than the ring holds plus the ones
     // being decoded or read; extra ones are released.
     pool(std::move(record));
+}
+
+void RecordBuffer::releaseStorage(std::unique_ptr<InPortRecord> record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (record) {
+        returnLent(*record);
+        record.reset();
+    }
+    // Waiting records of the usual size stay for the next activation to
+    // read; ones a burst of large records left go.
+    const std::size_t typical = m_typicalSize.load();
+    std::vector<std::unique_ptr<InPortRecord>> kept;
+    while (std::optional<std::unique_ptr<InPortRecord>> waiting = m_ring.pop()) {
+        if (typical != 0 && oversized(**waiting, typical)) {
+            returnLent(**waiting);
+            waiting->reset();
+        } else {
+            kept.push_back(std::move(*waiting));
+        }
+    }
+    for (auto& record : kept)
+        m_ring.push(std::move(record));
+    m_waiting.store(m_ring.size(), std::memory_order_release);
+    m_room.notify_all();
+    m_spares.clear();
+    m_released = 0;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+void RecordBuffer::releaseIfIdle()
+{
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    const std::int64_t start = m_windowStartNs.load(std::memory_order_relaxed);
+    if (start != 0 &&
+        now - start < std::chrono::duration_cast<std::chrono::nanoseconds>(kIdleWindow).count())
+        return;
+    const std::size_t largest = m_windowLargest.exchange(0, std::memory_order_relaxed);
+    m_windowStartNs.store(now, std::memory_order_relaxed);
+    if (start == 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t held = 0;
+    for (const auto& spare : m_spares)
+        held = std::max(held, spare->storageBytes());
+    if (held <= kPoolSlack || largest * 2 > held)
+        return;
+    m_spares.clear();
+    m_released = 0;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 std::unique_ptr<InPortRecord> RecordBuffer::spareRecord(std::size_t record_size)

@@ -69,6 +69,16 @@ public:
     // A record grown well past the usual size by a large one is let go.
     void recycle(std::unique_ptr<InPortRecord> record);
 
+    // Frees record (after giving back what it borrowed), every pooled record
+    // and the waiting records far larger than the typical one, and trims the
+    // heap: what a burst of large records grew is let go.
+    void releaseStorage(std::unique_ptr<InPortRecord> record);
+    // Does so when for kIdleWindow no record needed more than half of what
+    // the pool holds per record; cheap when not yet due. Called as the
+    // component asks for new records.
+    void releaseIfIdle();
+    static constexpr std::chrono::seconds kIdleWindow{10};
+
     // Records larger than this are refused (PORT_ERROR) before anything is
     // allocated for them. The ORB's giopMaxMsgSize unless set.
     void setMaxRecordSize(std::size_t bytes) { m_maxRecordSize = bytes; }
@@ -112,8 +122,13 @@ private:
     std::atomic<std::size_t> m_waiting{0};
     std::atomic<std::size_t> m_maxRecordSize;
     std::atomic<std::size_t> m_usualSize{0}; // the size of the last record received
+    // The size of the last record that was not far larger than the one before.
+    std::atomic<std::size_t> m_typicalSize{0};
     std::atomic<unsigned long> m_refused{0}; // records refused as too large
     std::size_t m_released = 0; // storage let go since the heap was last trimmed
+    // The largest record received since the window began (releaseIfIdle).
+    std::atomic<std::size_t> m_windowLargest{0};
+    std::atomic<std::int64_t> m_windowStartNs{0};
     struct LendingSegment {
         std::shared_ptr<SharedMemorySegment> segment;
         bool retired = false;
