@@ -48,11 +48,14 @@ TEST_F(LargeRecords, StorageTheyGrewIsReleasedAtDeactivation)
     std::vector<std::string> inject = {
         "inject", composer.port("MultiCaptureDataIn"), "--count", "10", "--rate", "5", "--images"};
     inject.insert(inject.end(), large.files.begin(), large.files.end());
-    // A record this size may take the reader longer than the stall bound:
-    // some are skipped, which is no matter here.
-    composer.rtctl(inject);
-    std::this_thread::sleep_for(1s);
-    const double during = residentMb(composer.process().pid());
+    // A record this size may take the reader longer than the stall bound,
+    // and on a busy machine every one may be skipped: sent again then.
+    double during = before;
+    for (int attempt = 0; attempt < 3 && during < before + 100; ++attempt) {
+        composer.rtctl(inject);
+        std::this_thread::sleep_for(1s);
+        during = residentMb(composer.process().pid());
+    }
 
     // Records this size fail the composition; whatever state it is in, it
     // is deactivated or reset and activated again.
