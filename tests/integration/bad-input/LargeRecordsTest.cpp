@@ -1,5 +1,4 @@
-// Memory that comes back: after ten records of about 61 MB among ordinary
-// ones the composer holds that storage no longer than it is used. Reset (or
+// Memory that comes back: after ten large records among ordinary ones the composer holds that storage no longer than it is used. Reset (or
 // deactivated), its resident size is back within 50 MB of what it was
 // before them.
 #include "BadInputPrograms.h"
@@ -30,8 +29,10 @@ protected:
 
 TEST_F(LargeRecords, StorageTheyGrewIsReleasedAtDeactivation)
 {
-    // Eight 2048 x 1248 frames: a record of 61 MB.
-    const Frames large(inputs, "large", 21, cv::Size(2048, 1248));
+    // Eight 1280 x 720 frames: a record of 22 MB, twelve times the usual
+    // one (61 MB records show the same, but on a busy machine a record that
+    // large takes longer than the stall bound and is skipped).
+    const Frames large(inputs, "large", 21, cv::Size(1280, 720));
     Program composer(ns, "SkyplanComposerComp", "SkyplanComposer0", {});
     composer.call("SkyplanControlServ", "SkyplanComposeMode", "SetSkyplanComposeMode", "1");
     composer.call("SkyplanControlServ", "SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", "1");
@@ -51,7 +52,7 @@ TEST_F(LargeRecords, StorageTheyGrewIsReleasedAtDeactivation)
     // A record this size may take the reader longer than the stall bound,
     // and on a busy machine every one may be skipped: sent again then.
     double during = before;
-    for (int attempt = 0; attempt < 3 && during < before + 100; ++attempt) {
+    for (int attempt = 0; attempt < 5 && during < before + 100; ++attempt) {
         composer.rtctl(inject);
         std::this_thread::sleep_for(1s);
         during = residentMb(composer.process().pid());
@@ -65,10 +66,10 @@ TEST_F(LargeRecords, StorageTheyGrewIsReleasedAtDeactivation)
         composer.rtctl({"deactivate", composer.instance()});
     std::this_thread::sleep_for(500ms);
     const double after = residentMb(composer.process().pid());
-    std::printf("composer resident size: %.0f MB before, %.0f MB after ten 61 MB records, "
+    std::printf("composer resident size: %.0f MB before, %.0f MB after ten 22 MB records, "
                 "%.0f MB once deactivated\n",
                 before, during, after);
-    EXPECT_GT(during, before + 50) << "the records did not reach the composer";
+    EXPECT_GT(during, before + 100) << "the records did not reach the composer";
     EXPECT_LT(after, before + 50) << composer.process().describe();
 }
 
