@@ -4,6 +4,7 @@
 // calls the lifecycle actions that a component overrides.
 #pragma once
 
+#include <rtm/RTC.h>
 #include <rtm/ConfigAdmin.h>
 #include <rtm/Factory.h>
 #include <rtm/idl/OpenRTMSkel.h>
@@ -150,6 +151,11 @@ public:
     // between cycles).
     void updateConfiguration();
 
+protected:
+    // The component's configuration sets, as the middleware's components
+    // reach them (m_configsets.getActiveId(), m_configsets.update(...)).
+    ConfigAdmin m_configsets;
+
 private:
     friend class ComponentActions;
     // Runs one lifecycle action; an exception leaving it is logged in one
@@ -166,7 +172,6 @@ private:
     RTObject_var m_objref;
     coil::Properties m_properties;
     std::string m_instanceName;
-    ConfigAdmin m_configsets;
     std::unique_ptr<SDOPackage::Configuration_impl> m_sdoConfig;
     SDOPackage::Configuration_var m_sdoConfigRef;
     std::unique_ptr<LifecycleTarget> m_actions;
@@ -176,5 +181,8 @@ private:
     std::atomic<bool> m_finalized{false};
     std::atomic<bool> m_exitRequested{false};
 };
+
+// The middleware's name of the component servant's class.
+typedef RTObject_impl RtcBase;
 
 } // namespace RTC
