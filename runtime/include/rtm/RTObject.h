@@ -141,8 +141,9 @@ public:
 
     // Used by the manager.
     void setObjRef(RTObject_ptr ref);
-    // Creates and starts the component's own periodic execution context.
-    bool startExecutionContext(double rate);
+    // Creates and starts the component's own periodic execution context;
+    // externally_triggered makes it run a cycle per tick() only.
+    bool startExecutionContext(double rate, bool externally_triggered = false);
     // Deactivates (if active), stops the context, runs onFinalize and
     // deactivates every servant. Runs once; later calls return at once.
     void finalizeComponent();

@@ -27,6 +27,29 @@ std::string qualifiedProviderKey(const std::string& port_profile_name, const std
     return component + ".port." + port + ".provided." + type_name + "." + instance_name;
 }
 
+// "<component>.port.<port>.<polarity>.<type>.<instance>" of this port.
+std::string qualifiedKey(const std::string& port_profile_name, const char* polarity,
+                         const std::string& type_name, const std::string& instance_name)
+{
+    std::size_t dot = port_profile_name.find('.');
+    std::string component = dot == std::string::npos ? "" : port_profile_name.substr(0, dot);
+    std::string port =
+        dot == std::string::npos ? port_profile_name : port_profile_name.substr(dot + 1);
+    return component + ".port." + port + "." + polarity + "." + type_name + "." + instance_name;
+}
+
+std::string stringValue(const NVList& properties, const std::string& key)
+{
+    for (CORBA::ULong i = 0; i < properties.length(); ++i) {
+        if (key != properties[i].name.in())
+            continue;
+        const char* value = nullptr;
+        if (properties[i].value >>= value)
+            return value;
+    }
+    return "";
+}
+
 void appendString(NVList& properties, const std::string& key, const std::string& value)
 {
     CORBA::ULong length = properties.length();
@@ -75,6 +98,79 @@ bool CorbaPort::registerProvider(const char* instance_name, const char* type_nam
     }
 }
 
+bool CorbaPort::registerConsumer(const char* instance_name, const char* type_name,
+                                 CorbaConsumerBase& consumer)
+{
+    if (instance_name == nullptr || type_name == nullptr || instance_name[0] == '\0') {
+        log::error(getName() + ": registerConsumer needs an instance name and a type name");
+        return false;
+    }
+    for (const auto& existing : m_consumers) {
+        if (existing.instanceName == instance_name) {
+            log::error(getName() + ": consumer \"" + instance_name + "\" is registered already");
+            return false;
+        }
+    }
+    m_consumers.push_back(Consumer{instance_name, type_name, &consumer, ""});
+    appendInterface(instance_name, type_name, REQUIRED);
+    return true;
+}
+
+std::string CorbaPort::providerIorFor(const Consumer& consumer, const NVList& properties,
+                                      std::string& why) const
+{
+    // Named by the tool that connected the ports.
+    const std::string required = stringValue(
+        properties, qualifiedKey(getName(), "required", consumer.typeName, consumer.instanceName));
+    if (!required.empty()) {
+        if (required.compare(0, 4, "IOR:") == 0)
+            return required;
+        const std::string ior = stringValue(properties, required);
+        if (ior.empty())
+            why = "the connection names provider \"" + required +
+                "\" but offers no reference under it";
+        return ior;
+    }
+    // The older form: the same type and instance name.
+    const std::string older =
+        stringValue(properties, providerKey(consumer.typeName, consumer.instanceName));
+    if (!older.empty()) {
+        bool own = false;
+        for (const auto& provider : m_providers)
+            own = own || provider.ior == older;
+        if (!own)
+            return older;
+    }
+    // The one provider of the type the connection offers.
+    const std::string suffix = ".provided." + consumer.typeName + ".";
+    std::string found;
+    int count = 0;
+    for (CORBA::ULong i = 0; i < properties.length(); ++i) {
+        const std::string key = properties[i].name.in();
+        std::size_t at = key.find(suffix);
+        if (at == std::string::npos || key.find(".port.") == std::string::npos ||
+            key.find('.', at + suffix.size()) != std::string::npos)
+            continue;
+        const char* value = nullptr;
+        if (!(properties[i].value >>= value) || found == value)
+            continue;
+        bool own = false;
+        for (const auto& provider : m_providers)
+            own = own || provider.ior == value;
+        if (own)
+            continue;
+        found = value;
+        ++count;
+    }
+    if (count == 1)
+        return found;
+    why = count == 0
+        ? "the connection offers no provider of " + consumer.typeName
+        : "the connection offers several providers of " + consumer.typeName + "; name one with " +
+            qualifiedKey(getName(), "required", consumer.typeName, consumer.instanceName);
+    return "";
+}
+
 void CorbaPort::deactivateProviders()
 {
     try {
@@ -106,12 +202,45 @@ ReturnCode_t CorbaPort::publishInterfaces(ConnectorProfile& connector_profile)
     return RTC_OK;
 }
 
-ReturnCode_t CorbaPort::subscribeInterfaces(const ConnectorProfile&)
+ReturnCode_t CorbaPort::subscribeInterfaces(const ConnectorProfile& connector_profile)
 {
-    // This port only provides; there is nothing to take from the others.
+    if (m_consumers.empty())
+        return RTC_OK;
+    CORBA::ORB_var orb = Manager::instance().getORB();
+    for (auto& consumer : m_consumers) {
+        std::string why;
+        const std::string ior = providerIorFor(consumer, connector_profile.properties, why);
+        if (ior.empty()) {
+            // A connection may serve only some of the port's consumers.
+            log::info(getName() + ": consumer \"" + consumer.instanceName +
+                      "\" not connected: " + why);
+            continue;
+        }
+        try {
+            CORBA::Object_var object = orb->string_to_object(ior.c_str());
+            if (consumer.consumer->setObject(object.in())) {
+                consumer.connectorId = connector_profile.connector_id.in();
+                continue;
+            }
+            log::error(getName() + ": consumer \"" + consumer.instanceName +
+                       "\": the provider's reference is not a " + consumer.typeName);
+        } catch (const CORBA::Exception& e) {
+            log::error(getName() + ": consumer \"" + consumer.instanceName +
+                       "\": the provider's reference does not decode (" + e._name() + ")");
+        }
+    }
     return RTC_OK;
 }
 
-void CorbaPort::unsubscribeInterfaces(const ConnectorProfile&) { }
+void CorbaPort::unsubscribeInterfaces(const ConnectorProfile& connector_profile)
+{
+    const std::string id = connector_profile.connector_id.in();
+    for (auto& consumer : m_consumers) {
+        if (consumer.connectorId.empty() || consumer.connectorId != id)
+            continue;
+        consumer.consumer->releaseObject();
+        consumer.connectorId.clear();
+    }
+}
 
 } // namespace RTC

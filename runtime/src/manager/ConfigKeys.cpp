@@ -48,7 +48,7 @@ const std::vector<KnownKey>& knownKeys()
 
         // Execution contexts
         {"exec_cxt.periodic.rate", U::Read, V::Text}, // checked per component, with its bounds
-        {"exec_cxt.periodic.type", U::NotSupported, V::Text},
+        {"exec_cxt.periodic.type", U::Read, V::Text}, // checked per component
         {"exec_cxt.evdriven.type", U::NotSupported, V::Text},
         {"exec_cxt.sync_transition", U::NotSupported, V::Text},
         {"exec_cxt.sync_activation", U::NotSupported, V::Text},
