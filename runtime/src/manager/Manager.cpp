@@ -146,8 +146,10 @@ bool Manager::activateManager()
         log::error(std::string("cannot activate the POA manager: ") + e._name());
         return false;
     }
+    m_impl->preloadModules(*this);
     if (m_impl->moduleInit != nullptr)
         m_impl->moduleInit(this);
+    m_impl->precreate(*this);
     m_impl->preConnect();
     m_impl->preActivate();
     return true;
