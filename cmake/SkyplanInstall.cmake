@@ -41,12 +41,14 @@ include(CMakePackageConfigHelpers)
 set(SKYPLAN_IDL_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/skyplan/idl)
 configure_package_config_file(cmake/SkyplanRuntimeConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/SkyplanRuntimeConfig.cmake INSTALL_DESTINATION ${skyplan_package_dir}
-  PATH_VARS SKYPLAN_IDL_INSTALL_DIR)
+  PATH_VARS SKYPLAN_IDL_INSTALL_DIR CMAKE_INSTALL_BINDIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/SkyplanRuntimeConfigVersion.cmake
   VERSION 1.1.0 COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SkyplanRuntimeConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/SkyplanRuntimeConfigVersion.cmake
+              runtime/cmake/RtmIdlWrappers.cmake
         DESTINATION ${skyplan_package_dir})
+install(PROGRAMS runtime/tools/rtm-idl-wrappers DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # systemd units name the programs and conf files by the prefix given at
 # install time, so they are written then.
