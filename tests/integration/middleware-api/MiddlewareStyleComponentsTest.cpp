@@ -261,5 +261,56 @@ TEST(MiddlewareStyleComponents, AtCxx17)
     runAll(17);
 }
 
+// scripts/new-component's folder, as made, built against the install at
+// C++11 and run: its ports are there and it activates.
+TEST(ComponentTemplate, MadeComponentBuildsAndRunsAtCxx11)
+{
+    TempDir top("component-template");
+    const std::string prefix = top.file("prefix");
+    CommandResult install =
+        runProgram(SKYPLAN_CMAKE, {"--install", SKYPLAN_BUILD_DIR, "--prefix", prefix}, 180s);
+    ASSERT_EQ(install.exitCode, 0) << install.describe();
+    CommandResult made =
+        runProgram(SKYPLAN_SOURCE_DIR "/scripts/new-component",
+                   {"Blink", "--inport", "in:TimedLong", "--outport", "out:TimedDoubleSeq",
+                    "--outport", "pose:TimedPose2D", "--service",
+                    "svc:" + kSources + "/idl/MyService.idl", "--dir", top.path()});
+    ASSERT_EQ(made.exitCode, 0) << made.describe();
+    const std::string folder = top.file("Blink");
+    for (const char* file : {"Blink.h", "Blink.cpp", "BlinkComp.cpp", "CMakeLists.txt", "rtc.conf",
+                             "idl/MyService.idl"})
+        EXPECT_TRUE(fs::exists(folder + "/" + file)) << file;
+    CommandResult configure =
+        runProgram(SKYPLAN_CMAKE,
+                   {"-S", folder, "-B", folder + "/build", "-DCMAKE_PREFIX_PATH=" + prefix}, 120s);
+    ASSERT_EQ(configure.exitCode, 0) << configure.describe();
+    CommandResult make = runProgram(SKYPLAN_CMAKE, {"--build", folder + "/build", "-j4"}, 300s);
+    ASSERT_EQ(make.exitCode, 0) << make.describe();
+
+    NamingService ns;
+    ProcessOptions options;
+    options.workDir = folder;
+    std::vector<std::string> args = {"-f", folder + "/rtc.conf", "-o", "naming.formats:%n.rtc"};
+    for (const std::string& arg : ns.componentArgs())
+        args.push_back(arg);
+    Process blink(folder + "/build/BlinkComp", args, options);
+    CommandResult state;
+    for (int i = 0; i < 100; ++i) {
+        state = runRtctl(ns.address(), {"state", "Blink0"});
+        if (state.exitCode == 0)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(state.exitCode, 0) << state.describe() << blink.describe();
+    CommandResult cat = runRtctl(ns.address(), {"cat", "Blink0"});
+    for (const char* port : {"Blink0.in", "Blink0.out", "Blink0.pose", "Blink0.svc"})
+        EXPECT_NE(cat.out.find(port), std::string::npos) << port << cat.describe();
+    EXPECT_EQ(runRtctl(ns.address(), {"activate", "Blink0"}).exitCode, 0);
+    EXPECT_TRUE(blink.waitForOutput("Blink activated")) << blink.describe();
+    blink.signal(SIGTERM);
+    EXPECT_TRUE(blink.waitExit()) << blink.describe();
+    EXPECT_EQ(blink.exitCode(), 0) << blink.describe();
+}
+
 } // namespace
 } // namespace skyplan::test
