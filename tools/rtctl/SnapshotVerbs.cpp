@@ -155,7 +155,13 @@ int saveVerb(Client& client, const std::vector<std::string>& args)
         profile.calls = previous.calls;
         std::cout << "kept " << previous.calls.size() << " call steps of " << file << "\n";
     }
-    profile.calls.insert(profile.calls.end(), added.begin(), added.end());
+    // A call names its component by path, as the rest of the file does.
+    for (auto& call : added) {
+        std::string full;
+        RTC::RTObject_var named = client.resolveComponent(call.componentPath, &full);
+        call.componentPath = pathUriFromListing(full);
+        profile.calls.push_back(call);
+    }
 
     int left_out = 0;
     std::vector<Listed> listed;

@@ -125,18 +125,24 @@ int upVerb(Client& client, const std::vector<std::string>& args, const VerbFunct
                       << ": not registered (not required); wired when it "
                          "appears\n";
     }
+    // Activation targets and calls may name a component the list does not.
+    auto isPresent = [&](const std::string& path) {
+        auto known = present.find(path);
+        return known != present.end() ? known->second : !liveObject(client, path).empty();
+    };
     int failed = 0;
     for (const auto& component : profile.components)
         if (present[component.path])
             failed += apply.configure(component) ? 0 : 1;
     for (const auto& connection : profile.connections)
-        if (present[connection.source.componentPath] && present[connection.target.componentPath])
+        if (isPresent(connection.source.componentPath) &&
+            isPresent(connection.target.componentPath))
             failed += apply.connect(connection) ? 0 : 1;
     for (const auto& path : profile.activation)
-        if (present[path])
+        if (isPresent(path))
             failed += apply.activate(path) ? 0 : 1;
     for (const auto& step : profile.calls)
-        if (present[step.componentPath])
+        if (isPresent(step.componentPath))
             failed += apply.call(step) ? 0 : 1;
     if (!watch)
         return failed == 0 && missing.empty() ? 0 : 1;
