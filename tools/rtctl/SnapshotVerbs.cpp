@@ -220,7 +220,7 @@ int restoreVerb(Client& client, const std::vector<std::string>& args, const Verb
         throw UsageError("usage: rtctl restore FILE");
     // The whole file is read before anything changes.
     SystemProfile profile = loadSystemFile(args[0]);
-    SystemApply apply(client, profile, connect, call);
+    SystemApply apply(client, profile, connect, call, "restore");
     return apply.all() == 0 ? 0 : 1;
 }
 

@@ -62,11 +62,12 @@ bool holdsConnection(RTC::PortService_ptr port, const std::string& id)
 } // namespace
 
 SystemApply::SystemApply(Client& client, const SystemProfile& profile, VerbFunction connect,
-                         VerbFunction call)
+                         VerbFunction call, std::string verb)
     : m_client(client)
     , m_profile(profile)
     , m_connect(std::move(connect))
     , m_call(std::move(call))
+    , m_verb(std::move(verb))
 { }
 
 bool SystemApply::attempt(const std::string& what, const std::function<void()>& step)
@@ -75,16 +76,16 @@ bool SystemApply::attempt(const std::string& what, const std::function<void()>& 
         step();
         return true;
     } catch (const Error& e) {
-        std::cerr << "rtctl: " << what << ": " << e.what() << "\n";
+        std::cerr << "rtctl: " << m_verb << ": " << what << ": " << e.what() << "\n";
     } catch (const CORBA::Exception& e) {
-        std::cerr << "rtctl: " << what << ": " << exceptionText(e) << "\n";
+        std::cerr << "rtctl: " << m_verb << ": " << what << ": " << exceptionText(e) << "\n";
     }
     return false;
 }
 
 bool SystemApply::configure(const ProfileComponent& component)
 {
-    const std::string& name = component.path;
+    const std::string name = componentSpec(component.path);
     return attempt(name + ": configuration", [&] {
         RTC::RTObject_var comp = m_client.resolveComponent(componentSpec(component.path));
         if (!component.sets.empty()) {
@@ -180,7 +181,7 @@ bool SystemApply::connect(const ProfileConnection& connection)
 
 bool SystemApply::activate(const std::string& path)
 {
-    return attempt(path, [&] {
+    return attempt(componentSpec(path), [&] {
         RTC::RTObject_var comp = m_client.resolveComponent(componentSpec(path));
         RTC::ExecutionContext_var context = m_client.ownContext(comp);
         RTC::LifeCycleState state = context->get_component_state(comp);
@@ -191,7 +192,7 @@ bool SystemApply::activate(const std::string& path)
         RTC::ReturnCode_t result = context->activate_component(comp);
         if (result != RTC::RTC_OK)
             throw Error(std::string("activate answered ") + returnCodeName(result));
-        std::cout << path << ": activated\n";
+        std::cout << componentSpec(path) << ": activated\n";
     });
 }
 

@@ -16,8 +16,9 @@ class SystemApply {
 public:
     // connect and call are the verbs of those names, so restore makes the
     // same connections and calls as an operator would.
+    // verb names the failures' lines ("rtctl: restore: ...").
     SystemApply(Client& client, const SystemProfile& profile, VerbFunction connect,
-                VerbFunction call);
+                VerbFunction call, std::string verb);
 
     // Values of every set, then the active set activated when anything
     // changed (both runtimes apply values on activation), and the rate.
@@ -44,6 +45,7 @@ private:
     const SystemProfile& m_profile;
     VerbFunction m_connect;
     VerbFunction m_call;
+    std::string m_verb;
 };
 
 // The profile of a file with %h in its paths replaced by this host's name;

@@ -85,7 +85,7 @@ int upVerb(Client& client, const std::vector<std::string>& args, const VerbFunct
     if (file.empty())
         throw UsageError(usage);
     const SystemProfile profile = loadSystemFile(file);
-    SystemApply apply(client, profile, connect, call);
+    SystemApply apply(client, profile, connect, call, "up");
     std::cout << std::unitbuf;
     g_stop = 0;
     installStopHandlers();
@@ -96,7 +96,7 @@ int upVerb(Client& client, const std::vector<std::string>& args, const VerbFunct
         for (const auto& component : profile.components) {
             std::string object = liveObject(client, component.path);
             if (object.empty() && component.required)
-                missing.push_back(component.path);
+                missing.push_back(componentSpec(component.path));
         }
         return missing;
     };
@@ -121,7 +121,7 @@ int upVerb(Client& client, const std::vector<std::string>& args, const VerbFunct
         objects[component.path] = liveObject(client, component.path);
         present[component.path] = !objects[component.path].empty();
         if (!present[component.path] && !component.required)
-            std::cout << component.path
+            std::cout << componentSpec(component.path)
                       << ": not registered (not required); wired when it "
                          "appears\n";
     }
@@ -156,13 +156,14 @@ int upVerb(Client& client, const std::vector<std::string>& args, const VerbFunct
             std::string object = liveObject(client, path);
             if (object.empty()) {
                 if (!objects[path].empty() && !reported_down[path])
-                    std::cout << path << ": does not answer; waiting for it\n";
+                    std::cout << componentSpec(path) << ": does not answer; waiting for it\n";
                 reported_down[path] = true;
                 continue;
             }
             if (object == objects[path])
                 continue;
-            std::cout << path << (objects[path].empty() ? ": registered" : ": a new object")
+            std::cout << componentSpec(path)
+                      << (objects[path].empty() ? ": registered" : ": a new object")
                       << "; applying its part of " << file << "\n";
             reported_down[path] = false;
             apply.componentPart(path);
