@@ -2,6 +2,8 @@
 
 #include <rtm/idl/SDOPackageSkel.h>
 
+#include <omniORB4/CORBA.h>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -57,6 +59,22 @@ bool holdsConnection(RTC::PortService_ptr port, const std::string& id)
         if (id == connectors[i].connector_id.in())
             return true;
     return false;
+}
+
+// The file's name for the connection, else "Comp0:port_Other0:port" as
+// rtctl connect names one: readable in `rtctl cat` whatever the paths.
+std::string connectionName(const ProfileConnection& connection)
+{
+    if (!connection.name.empty())
+        return connection.name;
+    auto end = [](const ProfilePortEnd& port) {
+        const std::string prefix = port.instanceName + ".";
+        std::string name = port.portName.compare(0, prefix.size(), prefix) == 0
+            ? port.portName.substr(prefix.size())
+            : port.portName;
+        return port.instanceName + ":" + name;
+    };
+    return end(connection.source) + "_" + end(connection.target);
 }
 
 } // namespace
@@ -146,6 +164,10 @@ bool SystemApply::connectionHeld(const ProfileConnection& connection)
         RTC::PortService_var from =
             m_client.resolvePort(portLabel(connection.source), from_comp.out());
         RTC::PortService_var to = m_client.resolvePort(portLabel(connection.target), to_comp.out());
+        // Asked every period by the watcher: a peer that is cut off answers
+        // within 2 s or counts as not holding it.
+        omniORB::setClientCallTimeout(from, 2000);
+        omniORB::setClientCallTimeout(to, 2000);
         std::string id = connectionBetween(from, to);
         return !id.empty() && holdsConnection(to, id);
     } catch (const Error&) {
@@ -170,7 +192,7 @@ bool SystemApply::connect(const ProfileConnection& connection)
             from->disconnect(id.c_str());
         if (!m_connect)
             throw Error("this rtctl was built without its connect verb");
-        std::vector<std::string> args{from_label, to_label};
+        std::vector<std::string> args{from_label, to_label, "--name", connectionName(connection)};
         for (const auto& property : connection.properties)
             if (isRestorableProperty(property.first))
                 args.insert(args.end(), {"--property", property.first + "=" + property.second});

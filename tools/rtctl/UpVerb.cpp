@@ -6,6 +6,8 @@
 #include "VerbOptions.h"
 #include "VerbTable.h"
 
+#include <omniORB4/CORBA.h>
+
 #include <csignal>
 #include <iostream>
 #include <map>
@@ -40,6 +42,8 @@ std::string liveObject(Client& client, const std::string& path)
 {
     try {
         RTC::RTObject_var comp = client.resolveComponent(componentSpec(path));
+        // A host cut off must not hold the watcher for the ORB's 30 s.
+        omniORB::setClientCallTimeout(comp, 1000);
         if (comp->_non_existent())
             return "";
         CORBA::String_var ior = client.orb()->object_to_string(comp);
@@ -160,8 +164,10 @@ int upVerb(Client& client, const std::vector<std::string>& args, const VerbFunct
                 reported_down[path] = true;
                 continue;
             }
-            if (object == objects[path])
+            if (object == objects[path]) {
+                reported_down[path] = false; // the same program answers again
                 continue;
+            }
             std::cout << componentSpec(path)
                       << (objects[path].empty() ? ": registered" : ": a new object")
                       << "; applying its part of " << file << "\n";
