@@ -251,5 +251,31 @@ TEST_F(SystemFile, UpWatchRewiresAComposerKilledAndStartedAgain)
     EXPECT_TRUE(capture->running()) << capture->describe();
 }
 
+TEST_F(SystemFile, UpWatchWiresAComponentThatAppearsAfterTheTimeout)
+{
+    auto composer = start("SkyplanComposerComp", "SkyplanComposer0", {}, "composer");
+    auto reader = start("StandinInPortComp", "StandinInPort0", {}, "reader");
+    ok({"connect", "SkyplanComposer0:SkyplanDataOut", "StandinInPort0:imageIn"});
+    ok({"activate", "StandinInPort0"});
+    const std::string file = dir.file("system.xml");
+    ok({"save", file});
+    reader->signal(SIGTERM);
+    ASSERT_TRUE(reader->waitExit()) << reader->describe();
+
+    Process up(binPath("rtctl"), {"--ns", ns.address(), "up", file, "--watch", "--timeout", "1"},
+               ProcessOptions{{}, "", "up-late"});
+    ASSERT_TRUE(up.waitForOutput("not registered after 1 s: ")) << up.describe();
+    ASSERT_TRUE(up.waitForOutput("watching 2 components")) << up.describe();
+    reader = start("StandinInPortComp", "StandinInPort0", {}, "reader-again");
+    ASSERT_TRUE(up.waitForOutput("StandinInPort0.rtc: registered; applying")) << up.describe();
+    ASSERT_TRUE(up.waitForOutput("StandinInPort0.rtc: activated")) << up.describe();
+    EXPECT_EQ(up.count("not registered after"), 1) << up.describe();
+    EXPECT_EQ(rtctl({"state", "StandinInPort0"}).out, "ACTIVE\n");
+    EXPECT_NE(rtctl({"cat", "StandinInPort0"}).out.find("Connection: "), std::string::npos);
+    ASSERT_TRUE(up.signal(SIGTERM));
+    ASSERT_TRUE(up.waitExit()) << up.describe();
+    EXPECT_EQ(up.exitCode(), 0) << up.describe();
+}
+
 } // namespace
 } // namespace skyplan::test
