@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include <opencv2/imgproc.hpp>
 
@@ -117,20 +118,24 @@ void accumulate(const Placed& a, const Placed& b, int stride, bool coarse, Sums*
     const int y0 = overlap.y + (stride - overlap.y % stride) % stride;
     long long difference = 0, count = 0;
     for (int y = y0; y < overlap.br().y; y += stride) {
-        const uchar* pa = imageA.ptr(y - a.at.y);
-        const uchar* pb = imageB.ptr(y - b.at.y);
-        const uchar* ma = validA.ptr(y - a.at.y);
-        const uchar* mb = validB.ptr(y - b.at.y);
-        for (int x = x0; x < overlap.br().x; x += stride) {
-            const int ca = x - a.at.x, cb = x - b.at.x;
-            if (!(ma[ca] & mb[cb]))
-                continue;
-            const uchar* qa = pa + 3 * ca;
-            const uchar* qb = pb + 3 * cb;
-            difference +=
-                std::abs(qa[0] - qb[0]) + std::abs(qa[1] - qb[1]) + std::abs(qa[2] - qb[2]);
-            ++count;
+        const uchar* pa = imageA.ptr(y - a.at.y) + 3 * (x0 - a.at.x);
+        const uchar* pb = imageB.ptr(y - b.at.y) + 3 * (x0 - b.at.x);
+        const uchar* ma = validA.ptr(y - a.at.y) + (x0 - a.at.x);
+        const uchar* mb = validB.ptr(y - b.at.y) + (x0 - b.at.x);
+        const int samples = (overlap.br().x - x0 + stride - 1) / stride;
+        // Without branches, so that the compiler can vectorise the full-detail pass.
+        int rowDifference = 0, rowCount = 0;
+        for (int i = 0; i < samples; ++i) {
+            const int k = i * stride;
+            const int both = ma[k] & mb[k] & 1;
+            const uchar* qa = pa + 3 * k;
+            const uchar* qb = pb + 3 * k;
+            rowDifference += both *
+                (std::abs(qa[0] - qb[0]) + std::abs(qa[1] - qb[1]) + std::abs(qa[2] - qb[2]));
+            rowCount += both;
         }
+        difference += rowDifference;
+        count += rowCount;
     }
     sums->difference += difference;
     sums->count += count;
@@ -228,6 +233,8 @@ private:
     // Fittable pairs, by slot: the other slot.
     std::array<std::vector<int>, kSlotCount> partners_;
     std::array<std::array<long long, kSlotCount>, kSlotCount> startOverlap_{};
+    // Full-detail costs of the current search: its climbs cross the same poses.
+    std::unordered_map<long long, double> known_;
 };
 
 SearchSpace Fitter::space(int slot) const
@@ -250,6 +257,13 @@ SearchSpace Fitter::space(int slot) const
 
 double Fitter::cost(int slot, const Pose& p, const std::vector<int>& anchors, bool coarse)
 {
+    const long long key = ((long long)(p.angle + 1024) << 40) | ((long long)(p.y + 1024) << 20) |
+        (long long)(p.x + 1024);
+    if (!coarse) {
+        const auto found = known_.find(key);
+        if (found != known_.end())
+            return found->second;
+    }
     const Placed moving{&views_.view(slot, p.angle), {p.x, p.y}};
     const int stride = coarse ? kCoarseStride : 1;
     Sums sums;
@@ -426,6 +440,7 @@ void Fitter::run(PlacementFitResult* result)
             break;
         const SearchSpace s = space(next);
         const std::vector<int> anchors = anchorsOf(next);
+        known_.clear();
         const Pose p = options_.search == FitSearch::Exhaustive ? exhaustive(next, s, anchors)
                                                                 : coarseToFine(next, s, anchors);
         current_.x[next] = p.x;
@@ -440,6 +455,7 @@ void Fitter::run(PlacementFitResult* result)
         bool moved = false;
         for (int slot : order) {
             const Pose before = pose(slot);
+            known_.clear();
             const Pose p = climb(slot, before, space(slot), anchorsOf(slot));
             if (p == before)
                 continue;

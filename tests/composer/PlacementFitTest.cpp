@@ -104,5 +104,97 @@ TEST(PlacementFit, FindsTheTruePlacementFromPerturbedStarts)
     EXPECT_GE(equalComposites, kSeeds - 1);
 }
 
+TEST(PlacementFit, NamesThePairsOfACoveredCameraAndLeavesItsSlot)
+{
+    SceneFrames scene(0);
+    constexpr int kCovered = 3; // D
+    scene.images[kCovered] = cv::Mat(kFrameHeight, kFrameWidth, CV_8UC3, cv::Scalar(128, 128, 128));
+    scene.point(kCovered);
+    const CompositionSettings truth = defaultCompositionSettings();
+    const CompositionSettings start = perturbed(truth, 7);
+    PlacementFitResult fit;
+    std::string error;
+    ASSERT_TRUE(fitPlacement(scene.refs, start, PlacementFitOptions(), &fit, &error)) << error;
+
+    EXPECT_FALSE(fit.slotFitted[kCovered]);
+    EXPECT_EQ(fit.settings.x[kCovered], start.x[kCovered]);
+    EXPECT_EQ(fit.settings.y[kCovered], start.y[kCovered]);
+    EXPECT_EQ(fit.settings.angle[kCovered], start.angle[kCovered]);
+    int coveredPairs = 0;
+    for (const PairFit& pair : fit.pairs) {
+        const bool touches = pair.first == kCovered || pair.second == kCovered;
+        coveredPairs += touches;
+        EXPECT_EQ(pair.fitted, !touches) << pairName(pair) << ": " << pair.problem;
+        if (touches) {
+            EXPECT_EQ(pair.problem, "too little texture in slot D") << pairName(pair);
+        }
+    }
+    EXPECT_GE(coveredPairs, 2); // C-D and D-E at least
+    const std::string report = placementFitReport(fit);
+    EXPECT_NE(report.find("C-D not fitted: too little texture in slot D\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("D-E not fitted: too little texture in slot D\n"), std::string::npos)
+        << report;
+    // The other cameras still find each other round the other way.
+    for (int slot = 1; slot < kSlotCount; ++slot) {
+        if (slot == kCovered)
+            continue;
+        EXPECT_TRUE(fit.slotFitted[slot]) << char('A' + slot);
+        EXPECT_EQ(fit.settings.x[slot], truth.x[slot]) << char('A' + slot);
+        EXPECT_EQ(fit.settings.y[slot], truth.y[slot]) << char('A' + slot);
+        EXPECT_EQ(fit.settings.angle[slot], truth.angle[slot]) << char('A' + slot);
+    }
+}
+
+TEST(PlacementFit, KeepsWhatIsNotAdjustableAndTheReference)
+{
+    const SceneFrames scene(0);
+    const CompositionSettings truth = defaultCompositionSettings();
+    CompositionSettings start = perturbed(truth, 3);
+    start.angle[1] = truth.angle[1] + 4; // B
+    PlacementFitOptions options;
+    options.adjustable[0] = false; // Angle_B
+    options.referenceSlot = 4; // E
+    PlacementFitResult fit;
+    std::string error;
+    ASSERT_TRUE(fitPlacement(scene.refs, start, options, &fit, &error)) << error;
+    EXPECT_EQ(fit.settings.angle[1], start.angle[1]);
+    EXPECT_EQ(fit.settings.x[4], start.x[4]);
+    EXPECT_EQ(fit.settings.y[4], start.y[4]);
+    EXPECT_TRUE(fit.slotFitted[4]);
+}
+
+TEST(PlacementFit, RefusesBadInput)
+{
+    const SceneFrames scene(0);
+    const CompositionSettings truth = defaultCompositionSettings();
+    struct Case {
+        const char* name;
+        int frameWidth;
+        int coordXB;
+        int reference;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"small frame", 160, 210, 0, "slot C: frame is 160x240"},
+        {"outside its constraint", 320, 258, 0, "Coord_X_B 258 is outside 0..257"},
+        {"no such reference", 320, 210, 8, "reference slot 8 is not 0..7"},
+    };
+    for (const Case& c : cases) {
+        Frames frames = scene.refs;
+        frames[2].width = c.frameWidth;
+        CompositionSettings start = truth;
+        start.x[1] = c.coordXB;
+        PlacementFitOptions options;
+        options.referenceSlot = c.reference;
+        PlacementFitResult fit;
+        fit.settings.x[0] = -5;
+        std::string error;
+        EXPECT_FALSE(fitPlacement(frames, start, options, &fit, &error)) << c.name;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.name << ": " << error;
+        EXPECT_EQ(fit.settings.x[0], -5) << c.name << ": result untouched";
+    }
+}
+
 } // namespace
 } // namespace skyplan
