@@ -87,6 +87,9 @@ public:
         return cache_[slot].emplace(angle, std::move(v)).first->second;
     }
 
+    // Drops the slot's views: a search sweeps many angles, each needed briefly.
+    void forget(int slot) { cache_[slot].clear(); }
+
 private:
     std::array<cv::Mat, kSlotCount> warped_;
     std::array<cv::Mat, kSlotCount> warpedMask_;
@@ -309,12 +312,14 @@ Pose Fitter::coarseToFine(int slot, const SearchSpace& space, const std::vector<
         Pose pose;
     };
     std::vector<Scored> grid;
-    for (int a = space.angle.lo; a <= space.angle.hi; a += kCoarseStep)
+    for (int a = space.angle.lo; a <= space.angle.hi; a += kCoarseStep) {
         for (int y = space.y.lo; y <= space.y.hi; y += kCoarseStep)
             for (int x = space.x.lo; x <= space.x.hi; x += kCoarseStep) {
                 const Pose p{x, y, a};
                 grid.push_back({cost(slot, p, anchors, true), p});
             }
+        views_.forget(slot);
+    }
     std::sort(grid.begin(), grid.end(),
               [](const Scored& l, const Scored& r) { return l.cost < r.cost; });
     // The few best coarse minima that lie apart from each other.
@@ -347,7 +352,7 @@ Pose Fitter::exhaustive(int slot, const SearchSpace& space, const std::vector<in
 {
     Pose best = pose(slot);
     double bestCost = std::numeric_limits<double>::max();
-    for (int a = space.angle.lo; a <= space.angle.hi; ++a)
+    for (int a = space.angle.lo; a <= space.angle.hi; ++a) {
         for (int y = space.y.lo; y <= space.y.hi; ++y)
             for (int x = space.x.lo; x <= space.x.hi; ++x) {
                 const Pose p{x, y, a};
@@ -357,6 +362,8 @@ Pose Fitter::exhaustive(int slot, const SearchSpace& space, const std::vector<in
                     best = p;
                 }
             }
+        views_.forget(slot);
+    }
     return best;
 }
 
@@ -448,6 +455,7 @@ void Fitter::run(PlacementFitResult* result)
         current_.angle[next] = p.angle;
         fitted_[next] = true;
         order.push_back(next);
+        views_.forget(next);
     }
     // Slots placed early saw only some of their partners: settle each
     // against all of them until nothing moves.
