@@ -34,7 +34,7 @@ struct Hosted {
 
 struct Manager::Impl {
     coil::Properties config;
-    std::string configFile;  // the rtc.conf read, "" when none
+    std::string configFile; // the rtc.conf read, "" when none
     std::vector<std::string> orbOptions;
     CORBA::ORB_var orb;
     PortableServer::POA_var poa;

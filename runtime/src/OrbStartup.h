@@ -20,7 +20,9 @@ void startOrbOrExit(const std::vector<std::string>& args, const coil::Properties
 // The line for an ORB that did not start: the settings at fault (those whose
 // text the ORB's messages name, else every ORB setting given), the ORB's
 // last message and the exception's name.
-std::string orbFailureLine(const coil::Properties& config, const std::vector<std::string>& orb_options,
-                           const std::vector<std::string>& orb_messages, const std::string& exception_name);
+std::string orbFailureLine(const coil::Properties& config,
+                           const std::vector<std::string>& orb_options,
+                           const std::vector<std::string>& orb_messages,
+                           const std::string& exception_name);
 
 } // namespace RTC

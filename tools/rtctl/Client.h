@@ -13,7 +13,7 @@
 namespace rtctl {
 
 struct ComponentEntry {
-    std::string path;           // "/host:port/a.host_cxt/Comp0.rtc"
+    std::string path; // "/host:port/a.host_cxt/Comp0.rtc"
     CORBA::Object_var object;
 };
 

@@ -62,8 +62,10 @@ int main(int argc, char** argv)
         if (verb == nullptr) {
             printUsage(table, std::cout);
         } else {
-            std::cout << "usage: rtctl " << verb->name << (verb->usage.empty() ? "" : " " + verb->usage)
-                      << "\n" << verb->summary << "\n" << verb->help;
+            std::cout << "usage: rtctl " << verb->name
+                      << (verb->usage.empty() ? "" : " " + verb->usage) << "\n"
+                      << verb->summary << "\n"
+                      << verb->help;
         }
         return 0;
     }
@@ -102,7 +104,6 @@ int main(int argc, char** argv)
     }
     try {
         orb->destroy();
-    } catch (const CORBA::Exception&) {
-    }
+    } catch (const CORBA::Exception&) { }
     return status;
 }

@@ -61,7 +61,7 @@ using ParameterValues = std::vector<std::pair<std::string, std::string>>;
 // JSON, 400 for bad JSON or unknown names, 422 for values outside their
 // constraint.
 Refusal parseChangeRequest(const std::string& content_type, const std::string& body,
-    const std::vector<ParameterControl>& controls, ParameterValues& values);
+                           const std::vector<ParameterControl>& controls, ParameterValues& values);
 
 // 32 hexadecimal digits from the system's random source.
 std::string makeToken();

@@ -24,8 +24,8 @@ struct TuneOptions {
 
 class TuneServer {
 public:
-    TuneServer(
-        ComponentLink& component, ComponentDescription description, CompositeStream* stream, TuneOptions options);
+    TuneServer(ComponentLink& component, ComponentDescription description, CompositeStream* stream,
+               TuneOptions options);
     ~TuneServer();
 
     // Binds the listen address; the port actually bound (for ":0"), or -1
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<RequestGuard> m_guard;
     int m_port = -1;
-    std::atomic<bool> m_stopping {false};
+    std::atomic<bool> m_stopping{false};
 };
 
 } // namespace tune

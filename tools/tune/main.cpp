@@ -21,7 +21,8 @@ const char* const kUsage =
     "  --component     the component to tune (default SkyplanComposer0)\n"
     "  --listen        where the page is served (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --save FILE     where Save writes the configuration file (default: offered as a download)\n"
-    "  --stream        the image OutPort shown (default: the component's SkyplanDataOut, if it has one)\n"
+    "  --stream        the image OutPort shown (default: the component's SkyplanDataOut, if it has "
+    "one)\n"
     "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n";
 
 struct Options {
@@ -115,7 +116,8 @@ int main(int argc, char** argv)
                     stream_spec = options.component + ":SkyplanDataOut";
                 } catch (const rtctl::Error&) {
                     std::cout << "skyplan-tune: " << options.component
-                              << " has no SkyplanDataOut; the page shows the controls alone" << std::endl;
+                              << " has no SkyplanDataOut; the page shows the controls alone"
+                              << std::endl;
                 }
             }
         } catch (const rtctl::Error& e) {
@@ -123,7 +125,8 @@ int main(int argc, char** argv)
             orb->destroy();
             return 1;
         } catch (const CORBA::Exception& e) {
-            std::cerr << "skyplan-tune: cannot reach " << options.component << " (" << e._name() << ")\n";
+            std::cerr << "skyplan-tune: cannot reach " << options.component << " (" << e._name()
+                      << ")\n";
             orb->destroy();
             return 1;
         }
@@ -143,8 +146,9 @@ int main(int argc, char** argv)
             std::cerr << "skyplan-tune: " << error << "\n";
             status = 1;
         } else {
-            std::cout << "skyplan-tune: tuning " << description.instanceName << " (" << description.typeName << ", "
-                      << description.controls.size() << " parameters)"
+            std::cout << "skyplan-tune: tuning " << description.instanceName << " ("
+                      << description.typeName << ", " << description.controls.size()
+                      << " parameters)"
                       << (stream ? ", composite from " + stream_spec : std::string()) << "\n"
                       << "skyplan-tune: token " << server.guard().token()
                       << " (header X-Tune-Token, for requests from other origins)\n"
@@ -165,7 +169,6 @@ int main(int argc, char** argv)
     }
     try {
         orb->destroy();
-    } catch (const CORBA::Exception&) {
-    }
+    } catch (const CORBA::Exception&) { }
     return status;
 }

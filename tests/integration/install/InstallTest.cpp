@@ -24,33 +24,37 @@ TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFold
         runProgram(SKYPLAN_CMAKE, {"--install", SKYPLAN_BUILD_DIR, "--prefix", prefix}, 120s);
     ASSERT_EQ(install.exitCode, 0) << install.describe();
 
-    for (const char* file : {"bin/OctograbComp", "bin/SkyplanComposerComp", "bin/SkyplanImageViewerComp", "bin/rtctl",
-                             "share/skyplan/rtc.conf", "share/skyplan/SkyplanComposer.conf",
-                             "share/skyplan/Octograb.conf", "share/skyplan/SkyplanImageViewer.conf",
-                             "share/skyplan/demo/rig-scene.txt", "share/skyplan/default-skyplan", "include/skyplan/rtm/Manager.h",
-                             "lib/cmake/SkyplanRuntime/SkyplanRuntimeConfig.cmake",
-                             "lib/systemd/system/skyplan-capture.service",
-                             "lib/systemd/system/skyplan-composer.service",
-                             "lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf",
-                             "lib/systemd/user/skyplan-viewer.service"})
+    for (const char* file :
+         {"bin/OctograbComp", "bin/SkyplanComposerComp", "bin/SkyplanImageViewerComp", "bin/rtctl",
+          "share/skyplan/rtc.conf", "share/skyplan/SkyplanComposer.conf",
+          "share/skyplan/Octograb.conf", "share/skyplan/SkyplanImageViewer.conf",
+          "share/skyplan/demo/rig-scene.txt", "share/skyplan/default-skyplan",
+          "include/skyplan/rtm/Manager.h", "lib/cmake/SkyplanRuntime/SkyplanRuntimeConfig.cmake",
+          "lib/systemd/system/skyplan-capture.service",
+          "lib/systemd/system/skyplan-composer.service",
+          "lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf",
+          "lib/systemd/user/skyplan-viewer.service"})
         EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
     // The units name this prefix and keep to the service conventions.
     const std::string capture = readFile(prefix + "/lib/systemd/system/skyplan-capture.service");
-    for (const std::string& line : {"ExecStart=" + prefix + "/bin/OctograbComp -f " + prefix + "/share/skyplan/rtc.conf",
-                                   std::string("Restart=on-failure"), std::string("After=omniorb-nameserver.service"),
-                                   std::string("Wants=omniorb-nameserver.service"), std::string("User="),
-                                   std::string("WorkingDirectory=")})
+    for (const std::string& line :
+         {"ExecStart=" + prefix + "/bin/OctograbComp -f " + prefix + "/share/skyplan/rtc.conf",
+          std::string("Restart=on-failure"), std::string("After=omniorb-nameserver.service"),
+          std::string("Wants=omniorb-nameserver.service"), std::string("User="),
+          std::string("WorkingDirectory=")})
         EXPECT_NE(capture.find(line), std::string::npos) << line << "\n" << capture;
-    EXPECT_NE(readFile(prefix + "/lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf")
-                  .find("-always -ORBendPoint giop:tcp:127.0.0.1:2809"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(prefix + "/lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf")
+            .find("-always -ORBendPoint giop:tcp:127.0.0.1:2809"),
+        std::string::npos);
 
     // A component of one's own, built out of tree with find_package.
     const std::string build = top.file("tiny-build");
-    CommandResult configure = runProgram(
-        SKYPLAN_CMAKE, {"-S", SKYPLAN_SOURCE_DIR "/tests/integration/install/tiny-component", "-B", build,
-                        "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_BUILD_TYPE=Release"},
-        120s);
+    CommandResult configure =
+        runProgram(SKYPLAN_CMAKE,
+                   {"-S", SKYPLAN_SOURCE_DIR "/tests/integration/install/tiny-component", "-B",
+                    build, "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_BUILD_TYPE=Release"},
+                   120s);
     ASSERT_EQ(configure.exitCode, 0) << configure.describe();
     CommandResult make = runProgram(SKYPLAN_CMAKE, {"--build", build, "-j2"}, 300s);
     ASSERT_EQ(make.exitCode, 0) << make.describe();
@@ -58,14 +62,16 @@ TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFold
     // Its own rtc.conf and parameter file in one folder, the program started
     // in another.
     TempDir conf("install-conf");
-    const std::string rtc_conf = conf.write(
-        "rtc.conf", readFile(prefix + "/share/skyplan/rtc.conf") + "Example.Tiny.config_file: tiny.conf\n");
+    const std::string rtc_conf = conf.write("rtc.conf",
+                                            readFile(prefix + "/share/skyplan/rtc.conf") +
+                                                "Example.Tiny.config_file: tiny.conf\n");
     conf.write("tiny.conf", "conf.default.greeting: from-beside-rtc.conf\n");
     TempDir elsewhere("install-elsewhere");
     NamingService ns;
     ProcessOptions options;
     options.workDir = elsewhere.path();
-    Process tiny(build + "/TinyComp", {"-f", rtc_conf, "-o", "corba.nameservers:" + ns.address()}, options);
+    Process tiny(build + "/TinyComp", {"-f", rtc_conf, "-o", "corba.nameservers:" + ns.address()},
+                 options);
 
     const std::string rtctl = prefix + "/bin/rtctl";
     CommandResult state;
@@ -77,7 +83,8 @@ TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFold
     }
     ASSERT_EQ(state.exitCode, 0) << state.describe() << tiny.describe();
     EXPECT_EQ(state.out, "INACTIVE\n") << state.describe();
-    CommandResult greeting = runProgram(rtctl, {"--ns", ns.address(), "conf", "Tiny0", "get", "greeting"});
+    CommandResult greeting =
+        runProgram(rtctl, {"--ns", ns.address(), "conf", "Tiny0", "get", "greeting"});
     EXPECT_EQ(greeting.out, "from-beside-rtc.conf\n") << greeting.describe() << tiny.describe();
     CommandResult activate = runProgram(rtctl, {"--ns", ns.address(), "activate", "Tiny0"});
     EXPECT_EQ(activate.exitCode, 0) << activate.describe();
