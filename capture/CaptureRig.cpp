@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "FrameCopy.h"
-#include "LoggedValue.h"
+#include <coil/LoggedValue.h>
 #include "SnapshotFiles.h"
 
 namespace skyplan {
@@ -207,7 +207,7 @@ bool CaptureRig::checkSerials(bool onlyIfChanged)
     m_console << "[ERROR MESSEGE]Serial No Duplicate Error!! = [" << slotLetter(first) << "], ["
               << slotLetter(second) << "]: SerialNo_" << slotLetter(first) << " and SerialNo_"
               << slotLetter(second) << " are both \""
-              << loggedValue(serials[static_cast<std::size_t>(first)]) << "\"" << std::endl;
+              << coil::loggedValue(serials[static_cast<std::size_t>(first)]) << "\"" << std::endl;
     return false;
 }
 

@@ -1,8 +1,10 @@
 // save and restore: a running system written to a file, and rebuilt from it
 // after a program restarted. restore leaves alone what is already as saved:
 // connections that exist, values that are equal, states that match.
-#include "Client.h"
-#include "SystemSnapshot.h"
+#include "VerbTable.h"
+
+#include <client/Client.h>
+#include <client/SystemSnapshot.h>
 
 #include <rtm/idl/SDOPackageSkel.h>
 

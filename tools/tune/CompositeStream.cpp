@@ -1,6 +1,6 @@
 #include "CompositeStream.h"
 
-#include "../../runtime/src/dataport/ConnectorPolicy.h"
+#include <rtm/ConnectionRules.h>
 
 #include <rtm/InPort.h>
 
@@ -24,7 +24,7 @@ std::string portProperty(const SDOPackage::NVList& list, const char* key)
 {
     for (CORBA::ULong i = 0; i < list.length(); ++i)
         if (std::string(list[i].name.in()) == key)
-            return rtctl::anyText(list[i].value);
+            return client::anyText(list[i].value);
     return "";
 }
 
@@ -54,7 +54,7 @@ struct CompositeStream::Port {
     }
 };
 
-CompositeStream::CompositeStream(rtctl::Client& client, std::string port_spec)
+CompositeStream::CompositeStream(client::Client& client, std::string port_spec)
     : m_client(client)
     , m_spec(std::move(port_spec))
 {
@@ -71,13 +71,13 @@ bool CompositeStream::start()
     m_port.reset(new Port);
     m_port->port = new RTC::InPort<RTC::CameraImage>("skyplan-tune.composite", m_port->record);
     try {
-        PortableServer::POA_var poa = rtctl::activeRootPoa(m_client.orb());
+        PortableServer::POA_var poa = client::activeRootPoa(m_client.orb());
         if (!m_port->port->activatePort(poa)) {
             setProblem("cannot serve the tool's own InPort");
             return false;
         }
     } catch (const CORBA::Exception& e) {
-        setProblem("cannot serve the tool's own InPort (" + rtctl::exceptionText(e) + ")");
+        setProblem("cannot serve the tool's own InPort (" + client::exceptionText(e) + ")");
         return false;
     }
     m_thread = std::thread([this] { run(); });
@@ -135,16 +135,16 @@ bool CompositeStream::connect()
         setProperty(connector.properties, "dataport.buffer.write.full_policy", "overwrite");
         RTC::ReturnCode_t result = source->connect(connector);
         if (result != RTC::RTC_OK) {
-            setProblem("cannot connect to " + m_spec + ": " + rtctl::returnCodeName(result));
+            setProblem("cannot connect to " + m_spec + ": " + client::returnCodeName(result));
             return false;
         }
         m_port->connectorId = connector.connector_id.in();
         setProblem("");
         return true;
-    } catch (const rtctl::Error& e) {
+    } catch (const client::Error& e) {
         setProblem(e.what());
     } catch (const CORBA::Exception& e) {
-        setProblem("cannot connect to " + m_spec + " (" + rtctl::exceptionText(e) + ")");
+        setProblem("cannot connect to " + m_spec + " (" + client::exceptionText(e) + ")");
     }
     return false;
 }

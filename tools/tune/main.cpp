@@ -95,7 +95,7 @@ int main(int argc, char** argv)
 
     CORBA::ORB_var orb;
     try {
-        orb = rtctl::initToolOrb(options.orbEndpoint);
+        orb = client::initToolOrb(options.orbEndpoint);
     } catch (const CORBA::Exception& e) {
         std::cerr << "skyplan-tune: cannot start the ORB (" << e._name() << ")\n";
         return 1;
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        rtctl::Client client(orb, options.ns);
+        client::Client client(orb, options.ns);
         tune::ComponentLink component(client, options.component);
         tune::ComponentDescription description;
         std::string stream_spec = options.stream;
@@ -114,13 +114,13 @@ int main(int argc, char** argv)
                 try {
                     RTC::PortService_var port = client.findPort(comp, "SkyplanDataOut");
                     stream_spec = options.component + ":SkyplanDataOut";
-                } catch (const rtctl::Error&) {
+                } catch (const client::Error&) {
                     std::cout << "skyplan-tune: " << options.component
                               << " has no SkyplanDataOut; the page shows the controls alone"
                               << std::endl;
                 }
             }
-        } catch (const rtctl::Error& e) {
+        } catch (const client::Error& e) {
             std::cerr << "skyplan-tune: " << e.what() << "\n";
             orb->destroy();
             return 1;
