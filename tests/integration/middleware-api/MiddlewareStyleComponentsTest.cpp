@@ -27,6 +27,7 @@ const std::string kSources = SKYPLAN_SOURCE_DIR "/tests/integration/middleware-a
 // The install and the components' build, once per test program.
 struct Built {
     std::unique_ptr<TempDir> top;
+    std::string prefix;
     std::string bin;
 };
 
@@ -35,6 +36,7 @@ Built buildComponents(int standard)
     Built built;
     built.top.reset(new TempDir("middleware-api"));
     const std::string prefix = built.top->file("prefix");
+    built.prefix = prefix;
     CommandResult install =
         runProgram(SKYPLAN_CMAKE, {"--install", SKYPLAN_BUILD_DIR, "--prefix", prefix}, 180s);
     EXPECT_EQ(install.exitCode, 0) << install.describe();
@@ -42,7 +44,8 @@ Built buildComponents(int standard)
     CommandResult configure = runProgram(
         SKYPLAN_CMAKE,
         {"-S", kSources, "-B", built.bin, "-DCMAKE_PREFIX_PATH=" + prefix,
-         "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_STANDARD=" + std::to_string(standard)},
+         "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_STANDARD=" + std::to_string(standard),
+         "-DSKYPLAN_CONTROL_IDL=" SKYPLAN_SOURCE_DIR "/idl/SkyplanControl.idl"},
         120s);
     EXPECT_EQ(configure.exitCode, 0) << configure.describe();
     CommandResult make = runProgram(SKYPLAN_CMAKE, {"--build", built.bin, "-j4"}, 400s);
@@ -246,6 +249,36 @@ void runAll(int standard)
     EXPECT_TRUE(consumer.waitForCount("provider disconnected", 2)) << consumer.describe();
 }
 
+// A consumer of the composer's own control service, against the installed
+// composer program.
+void runAgainstComposer(int standard)
+{
+    Built built = buildComponents(standard);
+    if (::testing::Test::HasFailure())
+        return;
+    NamingService ns;
+    TempDir work("middleware-api-composer");
+    ProcessOptions options;
+    options.workDir = work.path();
+    options.logName = "composer";
+    Process composer(
+        built.prefix + "/bin/SkyplanComposerComp",
+        {"-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o", "corba.nameservers:" + ns.address(), "-o",
+         "カメラ.SkyplanComposer.config_file:" SKYPLAN_SOURCE_DIR "/conf/SkyplanComposer.conf"},
+        options);
+    Components c(built, ns);
+    Process& client = c.start("ComposeModeClient");
+    ASSERT_TRUE(c.listed("SkyplanComposer0")) << composer.describe();
+    ASSERT_TRUE(c.listed("ComposeModeClient0")) << client.describe();
+    c.ok({"activate", "ComposeModeClient0"});
+    c.ok({"connect", "ComposeModeClient0:SkyplanControlServ",
+          "SkyplanComposer0:SkyplanControlServ"});
+    EXPECT_TRUE(client.waitForOutput("compose mode now 1")) << client.describe();
+    EXPECT_TRUE(client.waitForOutput("compose mode now 0")) << client.describe();
+    composer.signal(SIGTERM);
+    EXPECT_TRUE(composer.waitExit()) << composer.describe();
+}
+
 TEST(MiddlewareStyleComponents, AtCxx11)
 {
     runAll(11);
@@ -259,6 +292,11 @@ TEST(MiddlewareStyleComponents, AtCxx14)
 TEST(MiddlewareStyleComponents, AtCxx17)
 {
     runAll(17);
+}
+
+TEST(MiddlewareStyleComponents, ConsumerOfTheComposerAtCxx11)
+{
+    runAgainstComposer(11);
 }
 
 // scripts/new-component's folder, as made, built against the install at
