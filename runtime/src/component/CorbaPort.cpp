@@ -2,6 +2,7 @@
 #include <rtm/Manager.h>
 
 #include "coil/Log.h"
+#include "component/ConsumerLookup.h"
 #include "component/ServantRelease.h"
 
 namespace RTC {
@@ -25,29 +26,6 @@ std::string qualifiedProviderKey(const std::string& port_profile_name, const std
     std::string port =
         dot == std::string::npos ? port_profile_name : port_profile_name.substr(dot + 1);
     return component + ".port." + port + ".provided." + type_name + "." + instance_name;
-}
-
-// "<component>.port.<port>.<polarity>.<type>.<instance>" of this port.
-std::string qualifiedKey(const std::string& port_profile_name, const char* polarity,
-                         const std::string& type_name, const std::string& instance_name)
-{
-    std::size_t dot = port_profile_name.find('.');
-    std::string component = dot == std::string::npos ? "" : port_profile_name.substr(0, dot);
-    std::string port =
-        dot == std::string::npos ? port_profile_name : port_profile_name.substr(dot + 1);
-    return component + ".port." + port + "." + polarity + "." + type_name + "." + instance_name;
-}
-
-std::string stringValue(const NVList& properties, const std::string& key)
-{
-    for (CORBA::ULong i = 0; i < properties.length(); ++i) {
-        if (key != properties[i].name.in())
-            continue;
-        const char* value = nullptr;
-        if (properties[i].value >>= value)
-            return value;
-    }
-    return "";
 }
 
 void appendString(NVList& properties, const std::string& key, const std::string& value)
@@ -119,56 +97,19 @@ bool CorbaPort::registerConsumer(const char* instance_name, const char* type_nam
 std::string CorbaPort::providerIorFor(const Consumer& consumer, const NVList& properties,
                                       std::string& why) const
 {
-    // Named by the tool that connected the ports.
-    const std::string required = stringValue(
-        properties, qualifiedKey(getName(), "required", consumer.typeName, consumer.instanceName));
-    if (!required.empty()) {
-        if (required.compare(0, 4, "IOR:") == 0)
-            return required;
-        const std::string ior = stringValue(properties, required);
-        if (ior.empty())
-            why = "the connection names provider \"" + required +
-                "\" but offers no reference under it";
-        return ior;
-    }
-    // The older form: the same type and instance name.
-    const std::string older =
-        stringValue(properties, providerKey(consumer.typeName, consumer.instanceName));
-    if (!older.empty()) {
-        bool own = false;
-        for (const auto& provider : m_providers)
-            own = own || provider.ior == older;
-        if (!own)
-            return older;
-    }
-    // The one provider of the type the connection offers.
-    const std::string suffix = ".provided." + consumer.typeName + ".";
-    std::string found;
-    int count = 0;
+    std::vector<std::pair<std::string, std::string>> strings;
     for (CORBA::ULong i = 0; i < properties.length(); ++i) {
-        const std::string key = properties[i].name.in();
-        std::size_t at = key.find(suffix);
-        if (at == std::string::npos || key.find(".port.") == std::string::npos ||
-            key.find('.', at + suffix.size()) != std::string::npos)
-            continue;
         const char* value = nullptr;
-        if (!(properties[i].value >>= value) || found == value)
-            continue;
-        bool own = false;
-        for (const auto& provider : m_providers)
-            own = own || provider.ior == value;
-        if (own)
-            continue;
-        found = value;
-        ++count;
+        if (properties[i].value >>= value)
+            strings.emplace_back(properties[i].name.in(), value);
     }
-    if (count == 1)
-        return found;
-    why = count == 0
-        ? "the connection offers no provider of " + consumer.typeName
-        : "the connection offers several providers of " + consumer.typeName + "; name one with " +
-            qualifiedKey(getName(), "required", consumer.typeName, consumer.instanceName);
-    return "";
+    std::vector<std::string> own;
+    for (const auto& provider : m_providers)
+        own.push_back(provider.ior);
+    ConsumerLookup found =
+        lookUpProvider(getName(), consumer.typeName, consumer.instanceName, strings, own);
+    why = found.why;
+    return found.ior;
 }
 
 void CorbaPort::deactivateProviders()
