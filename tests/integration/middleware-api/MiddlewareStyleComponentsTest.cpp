@@ -67,19 +67,24 @@ public:
         m_run.write("configsample.conf", readFile(kSources + "/configsample.conf"));
     }
 
-    Process& start(const std::string& name, const std::string& input = "")
+    // Starts <name>Comp; key names the process when one program runs twice.
+    Process& start(const std::string& name, const std::string& input = "",
+                   const std::vector<std::string>& extra_args = {}, std::string key = "")
     {
+        if (key.empty())
+            key = name;
         ProcessOptions options;
         options.workDir = m_run.path();
-        options.logName = name;
+        options.logName = key;
         if (!input.empty())
-            options.stdinFile = m_run.write(name + ".in", input);
+            options.stdinFile = m_run.write(key + ".in", input);
         std::vector<std::string> args = {"-f", m_run.file("rtc.conf")};
         for (const std::string& arg : m_ns.componentArgs())
             args.push_back(arg);
+        args.insert(args.end(), extra_args.begin(), extra_args.end());
         std::unique_ptr<Process> process(new Process(m_bin + "/" + name + "Comp", args, options));
         Process& started = *process;
-        m_processes[name] = std::move(process);
+        m_processes[key] = std::move(process);
         return started;
     }
 
@@ -225,6 +230,17 @@ void runAll(int standard)
     EXPECT_TRUE(ext_trig.waitForCount("tick ", 3)) << ext_trig.describe();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(ext_trig.count("tick "), 3) << ext_trig.describe();
+
+    // A module loaded from the load path and its component created at start-up
+    // (the later releases' spelling of the preload key), in a process of its own.
+    Process& host = c.start("ExtTrigCount", "",
+                            {"-o", "naming.formats:hosted.host_cxt/%n.rtc", "-o",
+                             "manager.modules.load_path:/nowhere," + built.bin, "-o",
+                             "manager.preload.modules:ConsoleOut", "-o",
+                             "manager.components.precreate:ConsoleOut"},
+                            "ModuleHost");
+    EXPECT_TRUE(host.waitForOutput("ConsoleOut.so loaded (ConsoleOutInit)")) << host.describe();
+    EXPECT_TRUE(c.listed("hosted.host_cxt/ConsoleOut0.rtc")) << host.describe();
 
     // Service consumer and provider across processes, by the key naming the
     // provider, then by the older key; the reference goes at disconnect.
