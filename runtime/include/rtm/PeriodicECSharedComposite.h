@@ -6,6 +6,7 @@
 #ifndef RTM_PERIODICECSHAREDCOMPOSITE_H
 #define RTM_PERIODICECSHAREDCOMPOSITE_H
 
-#error "RTC::PeriodicECSharedComposite is not available on this runtime: run the members as components of their own (manager.components.precreate) and connect them"
+#error                                                                                             \
+    "RTC::PeriodicECSharedComposite is not available on this runtime: run the members as components of their own (manager.components.precreate) and connect them"
 
 #endif // RTM_PERIODICECSHAREDCOMPOSITE_H

@@ -17,26 +17,24 @@
 
 using namespace RTC;
 
-class ComposeModeClient : public RTC::DataFlowComponentBase
-{
+class ComposeModeClient : public RTC::DataFlowComponentBase {
 public:
-  ComposeModeClient(RTC::Manager* manager);
-  ~ComposeModeClient();
+    ComposeModeClient(RTC::Manager* manager);
+    ~ComposeModeClient();
 
-  virtual RTC::ReturnCode_t onInitialize();
-  virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
+    virtual RTC::ReturnCode_t onInitialize();
+    virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
 
 protected:
-  RTC::CorbaPort m_SkyplanControlServPort;
-  RTC::CorbaConsumer<SkyplanControlServ::SkyplanComposeMode> m_SkyplanComposeMode;
+    RTC::CorbaPort m_SkyplanControlServPort;
+    RTC::CorbaConsumer<SkyplanControlServ::SkyplanComposeMode> m_SkyplanComposeMode;
 
 private:
-  bool m_done;
+    bool m_done;
 };
 
-extern "C"
-{
-  DLL_EXPORT void ComposeModeClientInit(RTC::Manager* manager);
+extern "C" {
+DLL_EXPORT void ComposeModeClientInit(RTC::Manager* manager);
 };
 
 #endif // COMPOSEMODECLIENT_H

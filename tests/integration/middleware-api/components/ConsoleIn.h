@@ -13,23 +13,21 @@
 
 using namespace RTC;
 
-class ConsoleIn : public RTC::DataFlowComponentBase
-{
+class ConsoleIn : public RTC::DataFlowComponentBase {
 public:
-  ConsoleIn(RTC::Manager* manager);
-  ~ConsoleIn();
+    ConsoleIn(RTC::Manager* manager);
+    ~ConsoleIn();
 
-  virtual RTC::ReturnCode_t onInitialize();
-  virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
+    virtual RTC::ReturnCode_t onInitialize();
+    virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
 
 protected:
-  RTC::TimedLong m_out;
-  OutPort<RTC::TimedLong> m_outOut;
+    RTC::TimedLong m_out;
+    OutPort<RTC::TimedLong> m_outOut;
 };
 
-extern "C"
-{
-  DLL_EXPORT void ConsoleInInit(RTC::Manager* manager);
+extern "C" {
+DLL_EXPORT void ConsoleInInit(RTC::Manager* manager);
 };
 
 #endif // CONSOLEIN_H

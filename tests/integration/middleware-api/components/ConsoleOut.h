@@ -12,23 +12,21 @@
 
 using namespace RTC;
 
-class ConsoleOut : public RTC::DataFlowComponentBase
-{
+class ConsoleOut : public RTC::DataFlowComponentBase {
 public:
-  ConsoleOut(RTC::Manager* manager);
-  ~ConsoleOut();
+    ConsoleOut(RTC::Manager* manager);
+    ~ConsoleOut();
 
-  virtual RTC::ReturnCode_t onInitialize();
-  virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
+    virtual RTC::ReturnCode_t onInitialize();
+    virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
 
 protected:
-  RTC::TimedLong m_in;
-  InPort<RTC::TimedLong> m_inIn;
+    RTC::TimedLong m_in;
+    InPort<RTC::TimedLong> m_inIn;
 };
 
-extern "C"
-{
-  DLL_EXPORT void ConsoleOutInit(RTC::Manager* manager);
+extern "C" {
+DLL_EXPORT void ConsoleOutInit(RTC::Manager* manager);
 };
 
 #endif // CONSOLEOUT_H

@@ -13,23 +13,21 @@
 
 using namespace RTC;
 
-class ExtTrigCount : public RTC::DataFlowComponentBase
-{
+class ExtTrigCount : public RTC::DataFlowComponentBase {
 public:
-  ExtTrigCount(RTC::Manager* manager);
-  ~ExtTrigCount();
+    ExtTrigCount(RTC::Manager* manager);
+    ~ExtTrigCount();
 
-  virtual RTC::ReturnCode_t onInitialize();
-  virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
+    virtual RTC::ReturnCode_t onInitialize();
+    virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
 
 protected:
-  RTC::TimedLong m_count;
-  OutPort<RTC::TimedLong> m_countOut;
+    RTC::TimedLong m_count;
+    OutPort<RTC::TimedLong> m_countOut;
 };
 
-extern "C"
-{
-  DLL_EXPORT void ExtTrigCountInit(RTC::Manager* manager);
+extern "C" {
+DLL_EXPORT void ExtTrigCountInit(RTC::Manager* manager);
 };
 
 #endif // EXTTRIGCOUNT_H

@@ -18,26 +18,24 @@
 
 using namespace RTC;
 
-class MyServiceConsumer : public RTC::DataFlowComponentBase
-{
+class MyServiceConsumer : public RTC::DataFlowComponentBase {
 public:
-  MyServiceConsumer(RTC::Manager* manager);
-  ~MyServiceConsumer();
+    MyServiceConsumer(RTC::Manager* manager);
+    ~MyServiceConsumer();
 
-  virtual RTC::ReturnCode_t onInitialize();
-  virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
+    virtual RTC::ReturnCode_t onInitialize();
+    virtual RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id);
 
 protected:
-  RTC::CorbaPort m_MyServicePort;
-  RTC::CorbaConsumer<MyService> m_myservice0;
+    RTC::CorbaPort m_MyServicePort;
+    RTC::CorbaConsumer<MyService> m_myservice0;
 
 private:
-  bool m_connected;
+    bool m_connected;
 };
 
-extern "C"
-{
-  DLL_EXPORT void MyServiceConsumerInit(RTC::Manager* manager);
+extern "C" {
+DLL_EXPORT void MyServiceConsumerInit(RTC::Manager* manager);
 };
 
 #endif // MYSERVICECONSUMER_H

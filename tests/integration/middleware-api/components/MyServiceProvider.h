@@ -14,22 +14,20 @@
 
 using namespace RTC;
 
-class MyServiceProvider : public RTC::DataFlowComponentBase
-{
+class MyServiceProvider : public RTC::DataFlowComponentBase {
 public:
-  MyServiceProvider(RTC::Manager* manager);
-  ~MyServiceProvider();
+    MyServiceProvider(RTC::Manager* manager);
+    ~MyServiceProvider();
 
-  virtual RTC::ReturnCode_t onInitialize();
+    virtual RTC::ReturnCode_t onInitialize();
 
 protected:
-  RTC::CorbaPort m_MyServicePort;
-  MyServiceSVC_impl m_myservice0;
+    RTC::CorbaPort m_MyServicePort;
+    MyServiceSVC_impl m_myservice0;
 };
 
-extern "C"
-{
-  DLL_EXPORT void MyServiceProviderInit(RTC::Manager* manager);
+extern "C" {
+DLL_EXPORT void MyServiceProviderInit(RTC::Manager* manager);
 };
 
 #endif // MYSERVICEPROVIDER_H
