@@ -31,6 +31,9 @@
 #include <rtm/RTObject.h>
 #include <rtm/config_rtc.h>
 #include <rtm/idl/BasicDataTypeSkel.h>
+#include <rtm/idl/BasicDataTypeStub.h>
+#include <rtm/idl/ExtendedDataTypesStub.h>
+#include <rtm/idl/InterfaceDataTypesStub.h>
 #include <rtm/idl/ExtendedDataTypesSkel.h>
 #include <rtm/idl/InterfaceDataTypesSkel.h>
 #include <rtm/idl/OpenRTMSkel.h>
