@@ -245,6 +245,9 @@ void TuneServer::routes()
     server.Get("/tune.js", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneJs, "text/javascript; charset=utf-8");
     });
+    server.Get("/slots.js", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kSlotsJs, "text/javascript; charset=utf-8");
+    });
     server.Get("/tune.css", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneCss, "text/css; charset=utf-8");
     });
