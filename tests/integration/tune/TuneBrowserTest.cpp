@@ -5,6 +5,8 @@
 #include "TuneRig.h"
 
 #include "ComposerParameters.h"
+#include "Composition.h"
+#include "scene/SceneCamera.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,6 +25,52 @@ std::string readAll(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string here()
+{
+    char path[4096];
+    return getcwd(path, sizeof(path)) ? std::string(path) + "/" : "";
+}
+
+// A composer configuration with slots knocked out of place, as after cameras
+// were moved: what the fit is to undo.
+std::string writePerturbedConfig(const TempDir& dir)
+{
+    skyplan::ComposerParameters p;
+    p.Coord_X_B += 13;
+    p.Angle_B -= 6;
+    p.Coord_Y_C -= 9;
+    p.Coord_X_D -= 17;
+    p.Angle_D += 8;
+    p.Coord_Y_F += 11;
+    p.Angle_H -= 4;
+    p.Coord_X_G += 15;
+    std::string text = "# slots out of place\n";
+    for (int i = 0; i < skyplan::kParameterCount; ++i)
+        text += std::string("conf.default.") + skyplan::kComposerParameters[std::size_t(i)].name +
+            ": " +
+            (i < skyplan::kIntegerParameterCount
+                 ? std::to_string(skyplan::integerParameter(p, i))
+                 : skyplan::displayParameter(p, i - skyplan::kIntegerParameterCount)) +
+            "\n";
+    return dir.write("perturbed.conf", text + "exec_cxt.periodic.rate: 30\n");
+}
+
+// The composite of the scene's frame 0 with the true (default) placement.
+cv::Mat trueComposite()
+{
+    std::array<cv::Mat, 8> frames;
+    skyplan::Frames refs;
+    for (int s = 0; s < 8; ++s) {
+        skyplan::renderSceneCamera(char('A' + s), 0, frames[std::size_t(s)]);
+        const cv::Mat& f = frames[std::size_t(s)];
+        refs[std::size_t(s)] = {f.cols, f.rows, f.data, f.total() * f.elemSize()};
+    }
+    cv::Mat out(skyplan::kCompositeHeight, skyplan::kCompositeWidth, CV_8UC3);
+    skyplan::ReferenceComposition(1).compose(refs, skyplan::defaultCompositionSettings(), out.data,
+                                             nullptr);
+    return out;
 }
 
 // Why the browser test cannot run here, or "".
@@ -90,6 +138,11 @@ TEST(TuneBrowser, PageTunesTheComposerAndSavesWhatReproducesIt)
     EXPECT_EQ(seen["out_of_range"]["text"], "Coord_X_A: 999 is outside 0<=x<=257");
     EXPECT_EQ(composer.confGet("Coord_X_A"), target);
     EXPECT_EQ(seen["state"], "ACTIVE");
+    // Without --capture there is nothing to fit from, and the page says so.
+    EXPECT_TRUE(seen["fit_without_capture"]["disabled"].get<bool>()) << seen.dump();
+    EXPECT_NE(seen["fit_without_capture"]["why"].get<std::string>().find("--capture"),
+              std::string::npos)
+        << seen.dump();
     EXPECT_NE(seen["fps"].get<std::string>().find("FPS"), std::string::npos);
     char here[4096];
     std::cout << "page: " << seen["message"] << ", " << seen["fps"] << "; screenshot "
@@ -106,4 +159,70 @@ TEST(TuneBrowser, PageTunesTheComposerAndSavesWhatReproducesIt)
     ASSERT_FALSE(tuned.empty());
     ASSERT_EQ(tuned.size(), again.size());
     EXPECT_EQ(countDifferentBytes(tuned, again), 0);
+}
+
+TEST(TuneBrowser, SlotPanelSelectsNudgesUndoesAndFitsFromTheCapture)
+{
+    std::string missing = missingBrowser();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+
+    TempDir work("browser-slots");
+    NamingService ns;
+    const std::string rig = writeSceneRig(work);
+    ComposerRig composer(ns, work, {}, writePerturbedConfig(work));
+    CaptureRig capture(ns, work, rig);
+    TuneProgram tune(ns, {"--capture", "Octograb0:MultiCaptureDataOut"});
+
+    // Kept under the build tree (the test's working directory), to be looked at.
+    const std::string screenshot = "tune-slot-panel.png";
+    CommandResult page =
+        runProgram("/usr/bin/python3",
+                   {SKYPLAN_SOURCE_DIR "/tests/integration/tune/tune_page_check.py", tune.url(),
+                    screenshot, "--slots"},
+                   150s);
+    if (page.exitCode == 77)
+        GTEST_SKIP() << "the browser cannot start here: " << page.err;
+    ASSERT_EQ(page.exitCode, 0) << page.describe() << "\n" << tune.process().describe();
+    nlohmann::json seen = nlohmann::json::parse(page.out.substr(page.out.find('{')));
+    const nlohmann::json& loaded = seen["loaded"];
+    auto loadedInt = [&](const char* name) { return std::stoi(loaded[name].get<std::string>()); };
+
+    EXPECT_TRUE(seen["fit_enabled"].get<bool>());
+    EXPECT_EQ(seen["selected"], "D") << "a click in the middle of D's outline";
+    EXPECT_EQ(seen["camera"][0], 320);
+    EXPECT_EQ(seen["camera"][1], 240);
+    EXPECT_EQ(seen["nudged"]["Coord_X_D"], std::to_string(loadedInt("Coord_X_D") + 1));
+    EXPECT_EQ(seen["nudged"]["Coord_Y_D"], std::to_string(loadedInt("Coord_Y_D") - 10));
+    EXPECT_EQ(seen["nudged"]["Angle_D"], std::to_string(loadedInt("Angle_D") + 1));
+    EXPECT_EQ(seen["typed_refused"], "Coord_X_D: 999 is outside 0<=x<=257 (not sent)");
+    EXPECT_EQ(seen["after_refusal"], seen["nudged"]["Coord_X_D"]);
+    EXPECT_EQ(seen["typed"], "190");
+    EXPECT_EQ(seen["undone"], seen["nudged"]["Coord_X_D"]);
+    EXPECT_EQ(seen["redone"], "190");
+    EXPECT_EQ(seen["keyboard_undone"]["Angle_D"], loaded["Angle_D"]);
+    EXPECT_EQ(seen["reverted"]["Coord_X_D"], loaded["Coord_X_D"]);
+    EXPECT_EQ(seen["reverted"]["Coord_Y_D"], loaded["Coord_Y_D"]);
+
+    // The fit proposed, and the component took, the true placement.
+    const skyplan::ComposerParameters truth;
+    for (int i = 0; i < skyplan::kIntegerParameterCount; ++i) {
+        const char* name = skyplan::kComposerParameters[std::size_t(i)].name;
+        EXPECT_EQ(seen["after_fit"][name], std::to_string(skyplan::integerParameter(truth, i)))
+            << name << "; " << seen["proposal"].dump();
+        EXPECT_EQ(composer.confGet(name), std::to_string(skyplan::integerParameter(truth, i)))
+            << name;
+    }
+    for (const auto& seam : seen["proposal_seams"])
+        EXPECT_EQ(seam[3], "fitted") << seam.dump();
+    std::cout << "fit: " << seen["fit_message"] << "\nproposal: " << seen["proposal"].dump()
+              << "\nseams: " << seen["proposal_seams"].dump() << "\nslot panel screenshot "
+              << here() << screenshot << std::endl;
+
+    // And the composite is the true one, bit for bit.
+    cv::Mat composite = composer.dumpComposite(work.file("fitted"));
+    cv::Mat truthImage = trueComposite();
+    ASSERT_FALSE(composite.empty());
+    ASSERT_EQ(composite.size(), truthImage.size());
+    EXPECT_EQ(countDifferentBytes(composite, truthImage), 0);
 }

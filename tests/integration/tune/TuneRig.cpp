@@ -1,9 +1,12 @@
 #include "TuneRig.h"
 
+#include "scene/SceneCamera.h"
+
 #include <httplib.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include <csignal>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 
@@ -73,6 +76,8 @@ ComposerRig::ComposerRig(NamingService& ns, const TempDir& work,
            "ReqSkyplanCaptureTrigger", "1"});
     rtctl({"activate", kComponent});
 
+    if (frames.empty())
+        return;
     ProcessOptions feeder;
     feeder.logName = "feeder-" + std::to_string(ns.port());
     std::vector<std::string> inject = {"--ns", ns.address(), "inject",
@@ -86,6 +91,58 @@ ComposerRig::~ComposerRig()
 {
     stopProcess(m_feeder);
     stopProcess(m_composer);
+}
+
+std::string writeSceneRig(const TempDir& dir)
+{
+    // Serial numbers in slot order, as the capture's defaults assign them.
+    const char* const serials[8] = {"NM33-036233", "NM33-036235", "NM33-036236", "NM33-036240",
+                                    "NM33-036279", "NM33-036280", "NM33-036284", "NM33-036286"};
+    std::string rig = "# the synthetic scene's frame 0, over and over\n";
+    for (int slot = 0; slot < 8; ++slot) {
+        const char letter = char('A' + slot);
+        cv::Mat frame;
+        skyplan::renderSceneCamera(letter, 0, frame);
+        // A few copies, so the looping sequence is opened again less often.
+        for (int copy = 0; copy < 10; ++copy) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%c_%03d.png", letter, copy);
+            cv::imwrite(dir.file(name), frame);
+        }
+        rig += std::string("camera ") + serials[slot] + " " + dir.file(std::string(1, letter)) +
+            "_%03d.png\n";
+    }
+    const std::string file = dir.file("rig.txt");
+    std::ofstream(file) << rig;
+    return file;
+}
+
+CaptureRig::CaptureRig(NamingService& ns, const TempDir& work, const std::string& rig_file)
+{
+    ProcessOptions options;
+    options.workDir = work.path();
+    options.logName = "capture-" + std::to_string(ns.port());
+    std::vector<std::string> args = {
+        "-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o", "corba.nameservers:" + ns.address(),
+        "-o", "corba.endpoints:127.0.0.1:",        "-o", "logger.enable:YES",
+        "-o", "camera.sdk.rig:" + rig_file,        "-o", "camera.source.loop:YES"};
+    m_capture = std::make_unique<Process>(binPath("OctograbComp"), args, options);
+    if (!m_capture->waitForOutput("[rtm] Octograb0 bound as", 20s))
+        throw std::runtime_error("the capture did not come up: " + m_capture->describe());
+    auto rtctl = [&](const std::vector<std::string>& verb) {
+        CommandResult result = runRtctl(ns.address(), verb);
+        if (result.exitCode != 0)
+            throw std::runtime_error("rtctl failed: " + result.describe());
+    };
+    rtctl({"connect", "Octograb0:MultiCaptureDataOut", kComponent + ":MultiCaptureDataIn"});
+    rtctl({"activate", "Octograb0"});
+    rtctl({"call", "Octograb0:NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger",
+           "1"});
+}
+
+CaptureRig::~CaptureRig()
+{
+    stopProcess(m_capture);
 }
 
 CommandResult ComposerRig::rtctl(const std::vector<std::string>& args)

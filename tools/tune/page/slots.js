@@ -134,6 +134,7 @@ function typed(input) {
   const name = input.dataset.axis + selected;
   const entry = rows.get(name);
   if (!entry) return;
+  if (input.value.trim() === "") return renderSlot(true);  // emptied: nothing to send
   const problem = checkTyped(entry.param, input.value);
   input.classList.toggle("invalid", !!problem);
   if (problem) {
