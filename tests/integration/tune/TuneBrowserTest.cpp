@@ -5,8 +5,6 @@
 #include "TuneRig.h"
 
 #include "ComposerParameters.h"
-#include "Composition.h"
-#include "scene/SceneCamera.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,46 +29,6 @@ std::string here()
 {
     char path[4096];
     return getcwd(path, sizeof(path)) ? std::string(path) + "/" : "";
-}
-
-// A composer configuration with slots knocked out of place, as after cameras
-// were moved: what the fit is to undo.
-std::string writePerturbedConfig(const TempDir& dir)
-{
-    skyplan::ComposerParameters p;
-    p.Coord_X_B += 13;
-    p.Angle_B -= 6;
-    p.Coord_Y_C -= 9;
-    p.Coord_X_D -= 17;
-    p.Angle_D += 8;
-    p.Coord_Y_F += 11;
-    p.Angle_H -= 4;
-    p.Coord_X_G += 15;
-    std::string text = "# slots out of place\n";
-    for (int i = 0; i < skyplan::kParameterCount; ++i)
-        text += std::string("conf.default.") + skyplan::kComposerParameters[std::size_t(i)].name +
-            ": " +
-            (i < skyplan::kIntegerParameterCount
-                 ? std::to_string(skyplan::integerParameter(p, i))
-                 : skyplan::displayParameter(p, i - skyplan::kIntegerParameterCount)) +
-            "\n";
-    return dir.write("perturbed.conf", text + "exec_cxt.periodic.rate: 30\n");
-}
-
-// The composite of the scene's frame 0 with the true (default) placement.
-cv::Mat trueComposite()
-{
-    std::array<cv::Mat, 8> frames;
-    skyplan::Frames refs;
-    for (int s = 0; s < 8; ++s) {
-        skyplan::renderSceneCamera(char('A' + s), 0, frames[std::size_t(s)]);
-        const cv::Mat& f = frames[std::size_t(s)];
-        refs[std::size_t(s)] = {f.cols, f.rows, f.data, f.total() * f.elemSize()};
-    }
-    cv::Mat out(skyplan::kCompositeHeight, skyplan::kCompositeWidth, CV_8UC3);
-    skyplan::ReferenceComposition(1).compose(refs, skyplan::defaultCompositionSettings(), out.data,
-                                             nullptr);
-    return out;
 }
 
 // Why the browser test cannot run here, or "".
@@ -221,7 +179,7 @@ TEST(TuneBrowser, SlotPanelSelectsNudgesUndoesAndFitsFromTheCapture)
 
     // And the composite is the true one, bit for bit.
     cv::Mat composite = composer.dumpComposite(work.file("fitted"));
-    cv::Mat truthImage = trueComposite();
+    cv::Mat truthImage = trueSceneComposite();
     ASSERT_FALSE(composite.empty());
     ASSERT_EQ(composite.size(), truthImage.size());
     EXPECT_EQ(countDifferentBytes(composite, truthImage), 0);

@@ -50,6 +50,13 @@ private:
 // camera of each slot as the default serial numbers say. Returns the rig file.
 std::string writeSceneRig(const TempDir& dir);
 
+// A composer configuration with slots knocked out of place, as after cameras
+// were moved: what the fit is to undo. Returns the file.
+std::string writePerturbedConfig(const TempDir& dir);
+
+// The composite of the scene's frame 0 with the true (default) placement.
+cv::Mat trueSceneComposite();
+
 // The capture on a simulated rig, connected to the composer's input,
 // active and streaming.
 class CaptureRig {
