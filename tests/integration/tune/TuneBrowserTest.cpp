@@ -91,6 +91,7 @@ TEST(TuneBrowser, PageTunesTheComposerAndSavesWhatReproducesIt)
     EXPECT_EQ(seen["coord_x_a"]["reported"], target);
     EXPECT_EQ(composer.confGet("Coord_X_A"), target);
     EXPECT_TRUE(seen["slot_a_changed"].get<bool>());
+    EXPECT_EQ(seen["undo_after_slider"], "undo Coord_X_A") << "a slider's move is a step too";
 
     EXPECT_EQ(seen["out_of_range"]["status"], 422) << seen.dump();
     EXPECT_EQ(seen["out_of_range"]["text"], "Coord_X_A: 999 is outside 0<=x<=257");

@@ -111,6 +111,7 @@ def check_page(driver, url, screenshot):
                            "reported": driver.find_element("id", "v-Coord_X_A").text}
     wait_until(lambda: driver.execute_script(SLOT_A_SIGNATURE) != before, 10, "slot A to change in the stream")
     result["slot_a_changed"] = True
+    result["undo_after_slider"] = driver.find_element("id", "undo").get_attribute("title")
 
     # An out-of-range value typed into the API from the page itself.
     result["out_of_range"] = driver.execute_async_script("""

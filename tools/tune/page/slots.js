@@ -49,6 +49,14 @@ function change(values, what) {
   return true;
 }
 
+// A change already sent (a slider's move), as one step.
+function recordStep(name, before, after, what) {
+  if (String(before) === String(after)) return;
+  edits.undo.push({ what, step: { [name]: [String(before), String(after)] } });
+  edits.redo.length = 0;
+  renderHistory();
+}
+
 function apply(step, side) {
   const values = {};
   for (const [name, pair] of Object.entries(step)) values[name] = pair[side];

@@ -109,7 +109,7 @@ function makeControl(param) {
       button.type = "radio";
       button.name = "radio-" + param.name;
       button.value = choice;
-      button.addEventListener("change", () => { if (button.checked) send(param.name, choice); });
+      button.addEventListener("change", () => { if (button.checked) change({ [param.name]: choice }, param.name); });
       label.append(button, " " + choice + " ");
       group.append(label);
     }
@@ -125,8 +125,20 @@ function makeControl(param) {
   } else {
     input.type = "text";
   }
-  const event = param.widget === "slider" ? "input" : "change";
-  input.addEventListener(event, () => send(param.name, input.value));
+  if (param.widget === "slider") {
+    // Sent as it moves; one step of the history from where the move began.
+    input.addEventListener("input", () => {
+      if (input.dataset.from === undefined) input.dataset.from = currentValue(param.name);
+      send(param.name, input.value);
+    });
+    input.addEventListener("change", () => {
+      const from = input.dataset.from;
+      delete input.dataset.from;
+      if (from !== undefined) recordStep(param.name, from, input.value, param.name);
+    });
+  } else {
+    input.addEventListener("change", () => change({ [param.name]: input.value }, param.name));
+  }
   return input;
 }
 
