@@ -167,8 +167,8 @@ function nudge(axis, by) {
 function onKey(event) {
   const target = event.target;
   const typing = target && (target.tagName === "TEXTAREA" || target.tagName === "SELECT" ||
-    (target.tagName === "INPUT" && target.type !== "checkbox" && target.type !== "radio" && target.type !== "button"));
-  if (typing) return;  // fields and sliders keep their own keys
+    (target.tagName === "INPUT" && target.type !== "checkbox" && target.type !== "button"));
+  if (typing) return;  // fields, sliders and switches keep their own keys
   const key = event.key;
   if ((event.ctrlKey || event.metaKey) && !event.altKey) {
     if (key === "z" || key === "Z") { event.shiftKey ? redo() : undo(); event.preventDefault(); }
