@@ -28,7 +28,10 @@ function checkTyped(param, value) {
   if (c.choices) return c.choices.includes(value) ? "" : param.name + ": " + value + " is not one of " + c.text;
   if (c.min === undefined && c.max === undefined) return "";
   const text = String(value).trim();
-  if (!/^[+-]?\d+$/.test(text)) return param.name + ": " + value + " is not a whole number (" + c.text + ")";
+  // Whole-number bounds take whole numbers only, as the server checks.
+  const whole = [c.min, c.max].every(b => b === undefined || Number.isInteger(b));
+  if (whole ? !/^[+-]?\d+$/.test(text) : !(text !== "" && Number.isFinite(Number(text))))
+    return param.name + ": " + value + " is not a" + (whole ? " whole" : "") + " number (" + c.text + ")";
   const number = Number(text);
   if ((c.min !== undefined && number < c.min) || (c.max !== undefined && number > c.max))
     return param.name + ": " + text + " is outside " + c.text;
@@ -37,6 +40,15 @@ function checkTyped(param, value) {
 
 // ---- changes, each one step of the history
 function change(values, what) {
+  for (const [name, value] of Object.entries(values)) {
+    const entry = rows.get(name);
+    const problem = entry ? checkTyped(entry.param, String(value)) : "";
+    if (problem) {
+      say(problem + " (not sent)", true);
+      if (entry) setControl(entry, currentValue(name));
+      return false;
+    }
+  }
   const step = {};
   for (const [name, value] of Object.entries(values)) {
     const before = currentValue(name);
