@@ -175,8 +175,9 @@ TEST(TuneBrowser, SlotPanelSelectsNudgesUndoesAndFitsFromTheCapture)
     for (const auto& seam : seen["proposal_seams"])
         EXPECT_EQ(seam[3], "fitted") << seam.dump();
     std::cout << "fit: " << seen["fit_message"] << "\nproposal: " << seen["proposal"].dump()
-              << "\nseams: " << seen["proposal_seams"].dump() << "\nslot panel screenshot "
-              << here() << screenshot << std::endl;
+              << "\nseams: " << seen["proposal_seams"].dump() << "\nslot panel screenshots "
+              << here() << screenshot << " and, with the fit's proposal, " << here()
+              << "tune-slot-panel-fit.png" << std::endl;
 
     // And the composite is the true one, bit for bit.
     cv::Mat composite = composer.dumpComposite(work.file("fitted"));

@@ -6,7 +6,8 @@ what it saw as one JSON object. Exit status 77: the browser cannot start.
 usage: tune_page_check.py URL SCREENSHOT.png [--slots]
   --slots: the slot panel on a composer fed by a capture that skyplan-tune
            watches (--capture): selection, nudges, typed values, undo, redo,
-           revert and Fit; SCREENSHOT.png is then the panel's alone.
+           revert and Fit; SCREENSHOT.png is then the panel's alone, and
+           SCREENSHOT-fit.png the panel with the fit's proposal.
 """
 import json
 import os
@@ -152,6 +153,7 @@ def slot_values(driver, slot):
 
 def check_slots(driver, url, screenshot):
     result = {}
+    driver.set_window_size(1320, 1500)  # the panel with a proposal, whole
     driver.get(url)
     wait_until(lambda: len(driver.find_elements("css selector", "#parameters tr")) >= 29, 15, "the controls")
     wait_until(lambda: driver.execute_script(SLOT_A_SIGNATURE) is not None, 20, "the first composite")
@@ -234,6 +236,7 @@ def check_slots(driver, url, screenshot):
     result["proposal_seams"] = [[cell.text for cell in row.find_elements("tag name", "td")]
                                 for row in driver.find_elements("css selector", "#proposal-seams tr")]
     result["fit_message"] = driver.find_element("id", "message").text
+    driver.find_element("id", "slot-panel").screenshot(screenshot.replace(".png", "-fit.png"))
     driver.find_element("id", "accept").click()
     for name, _, proposed in result["proposal"]:
         wait_reported(driver, name, proposed, "accepting the fit")
