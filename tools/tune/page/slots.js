@@ -8,6 +8,7 @@
 const SLOTS = "ABCDEFGH";
 let selected = null;             // slot letter
 const edits = { loaded: null, undo: [], redo: [] };
+const kMaxSteps = 1000;          // the oldest steps go first
 let lastSeams = new Map();       // pair -> difference as shown last
 let seamTrend = new Map();       // pair -> difference before the last change
 let seamsBusy = false;
@@ -55,17 +56,21 @@ function change(values, what) {
     if (before !== undefined && String(before) !== String(value)) step[name] = [String(before), String(value)];
   }
   if (!Object.keys(step).length) return false;
-  edits.undo.push({ what, step });
-  edits.redo.length = 0;
+  pushStep({ what, step });
   apply(step, 1);
   return true;
+}
+
+function pushStep(entry) {
+  edits.undo.push(entry);
+  if (edits.undo.length > kMaxSteps) edits.undo.shift();
+  edits.redo.length = 0;
 }
 
 // A change already sent (a slider's move), as one step.
 function recordStep(name, before, after, what) {
   if (String(before) === String(after)) return;
-  edits.undo.push({ what, step: { [name]: [String(before), String(after)] } });
-  edits.redo.length = 0;
+  pushStep({ what, step: { [name]: [String(before), String(after)] } });
   renderHistory();
 }
 
