@@ -47,5 +47,7 @@ void registerDumpVerb(VerbTable& table);
 // save, restore (SnapshotVerbs.cpp); after the data-port verbs, whose
 // connect restore uses.
 void registerSnapshotVerbs(VerbTable& table);
+// up (UpVerb.cpp); after connect and call.
+void registerUpVerb(VerbTable& table);
 
 } // namespace rtctl

@@ -29,6 +29,7 @@ rtctl::VerbTable buildTable()
     rtctl::registerInjectVerb(table);
     rtctl::registerDumpVerb(table);
     rtctl::registerSnapshotVerbs(table);
+    rtctl::registerUpVerb(table);
     return table;
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "ComposerConfigFile.h"
+#include "Console.h"
 #include "PlacementFit.h"
 
 namespace skyplan {
@@ -27,7 +28,7 @@ int runFitCommand(const FitCommand& command, const Frames& frames)
 {
     CompositionSettings start;
     if (!checkConfiguration(command.start, &start)) {
-        std::cout << "[ERROR MESSEGE]Configuration Set Error!!" << std::endl;
+        standardConsole().error() << "Configuration Set Error!!";
         return 2;
     }
     PlacementFitOptions options;

@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "ComposerConfigFile.h"
+#include "Console.h"
 #include "ComposerParameters.h"
 #include "Composition.h"
 #include "PlacementFitCommand.h"
@@ -161,7 +162,7 @@ int main(int argc, char** argv)
 
     CompositionSettings settings;
     if (!checkConfiguration(parameters, &settings)) {
-        std::cout << "[ERROR MESSEGE]Configuration Set Error!!" << std::endl;
+        skyplan::standardConsole().error() << "Configuration Set Error!!";
         return kBadInput;
     }
 
