@@ -23,7 +23,11 @@ struct Verb {
     std::string summary;
     VerbFunction run;
     std::string help = ""; // printed by `rtctl VERB --help` after the usage line
+    std::string group = ""; // the heading `rtctl --help` lists the verb under
 };
+
+// The headings of `rtctl --help`, in order; a verb without a group goes last.
+extern const char* const kVerbGroups[];
 
 class VerbTable {
 public:
