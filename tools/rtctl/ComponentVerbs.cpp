@@ -1,5 +1,4 @@
-// Verbs on whole components: listing, profile, state changes,
-// configuration, exit.
+// Verbs on whole components: listing, profile, state changes, exit.
 #include "VerbTable.h"
 
 #include <client/Client.h>
@@ -179,82 +178,6 @@ int catVerb(Client& client, const std::vector<std::string>& args)
     return 0;
 }
 
-SDOPackage::ConfigurationSet* activeSet(SDOPackage::Configuration_ptr config)
-{
-    try {
-        return config->get_active_configuration_set();
-    } catch (const CORBA::Exception& e) {
-        throw Error("cannot read the configuration (" + exceptionText(e) + ")");
-    }
-}
-
-bool findValue(const SDOPackage::ConfigurationSet& set, const std::string& name, std::string& value)
-{
-    for (CORBA::ULong i = 0; i < set.configuration_data.length(); ++i) {
-        if (name == set.configuration_data[i].name.in()) {
-            value = anyText(set.configuration_data[i].value);
-            return true;
-        }
-    }
-    return false;
-}
-
-int confVerb(Client& client, const std::vector<std::string>& args)
-{
-    const char* usage = "conf COMP [get NAME | set NAME VALUE]";
-    if (args.empty())
-        throw UsageError(std::string("usage: rtctl ") + usage);
-    RTC::RTObject_var comp = client.resolveComponent(args[0]);
-    SDOPackage::Configuration_var config;
-    try {
-        config = comp->get_configuration();
-    } catch (const CORBA::Exception& e) {
-        throw Error(args[0] + " offers no configuration (" + exceptionText(e) + ")");
-    }
-    SDOPackage::ConfigurationSet_var active = activeSet(config);
-    if (args.size() == 1) {
-        for (CORBA::ULong i = 0; i < active->configuration_data.length(); ++i)
-            std::cout << active->configuration_data[i].name.in() << " = "
-                      << anyText(active->configuration_data[i].value) << "\n";
-        return 0;
-    }
-    std::string value;
-    if (args[1] == "get" && args.size() == 3) {
-        if (!findValue(active.in(), args[2], value))
-            throw Error(args[0] + " has no configuration parameter " + args[2]);
-        std::cout << value << "\n";
-        return 0;
-    }
-    if (args[1] == "set" && args.size() == 4) {
-        if (!findValue(active.in(), args[2], value))
-            throw Error(args[0] + " has no configuration parameter " + args[2]);
-        SDOPackage::ConfigurationSet change;
-        change.id = active->id;
-        change.description = active->description;
-        change.configuration_data.length(1);
-        change.configuration_data[0].name = args[2].c_str();
-        change.configuration_data[0].value <<= args[3].c_str();
-        try {
-            if (!config->set_configuration_set_values(change))
-                throw Error("the component refused the value");
-        } catch (const CORBA::Exception& e) {
-            throw Error("cannot set " + args[2] + " (" + exceptionText(e) + ")");
-        }
-        // The middleware's components apply a changed set only when it is
-        // activated (ours apply at once, and take this as a no-op).
-        try {
-            if (!config->activate_configuration_set(active->id))
-                throw Error("the component stored " + args[2] + " but refused to activate set " +
-                            std::string(active->id.in()));
-        } catch (const CORBA::Exception& e) {
-            throw Error("cannot activate configuration set " + std::string(active->id.in()) +
-                        " after setting " + args[2] + " (" + exceptionText(e) + ")");
-        }
-        return 0;
-    }
-    throw UsageError(std::string("usage: rtctl ") + usage);
-}
-
 int exitVerb(Client& client, const std::vector<std::string>& args)
 {
     expectArgs(args, 1, 1, "exit COMP");
@@ -285,10 +208,6 @@ void registerComponentVerbs(VerbTable& table)
                [](Client& c, const std::vector<std::string>& a) {
                    return changeState(c, a, Change::Reset, "reset COMP");
                }});
-    table.add({"conf", "COMP [set NAME VALUE | get NAME]",
-               "show or change the active configuration set; set stores the value, then activates\n"
-               "      the set, which the middleware's components wait for",
-               confVerb});
     table.add({"exit", "COMP", "finalize the component", exitVerb});
 }
 

@@ -39,8 +39,10 @@ private:
     std::vector<Verb> m_verbs;
 };
 
-// ls, cat, state, activate, deactivate, reset, conf, exit.
+// ls, cat, state, activate, deactivate, reset, exit.
 void registerComponentVerbs(VerbTable& table);
+// conf.
+void registerConfVerb(VerbTable& table);
 // call.
 void registerCallVerb(VerbTable& table);
 // The data-port verbs, one file each.

@@ -44,6 +44,7 @@ rtctl::VerbTable buildTable()
 {
     rtctl::VerbTable table;
     rtctl::registerComponentVerbs(table);
+    rtctl::registerConfVerb(table);
     rtctl::registerCallVerb(table);
     rtctl::registerConnectVerb(table);
     rtctl::registerDisconnectVerb(table);
