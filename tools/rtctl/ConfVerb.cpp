@@ -235,9 +235,8 @@ int confVerb(Client& client, const std::vector<std::string>& args)
 void registerConfVerb(VerbTable& table)
 {
     table.add({"conf", "COMP [list | get NAME | activate SET | set [--set SET] NAME VALUE]",
-               "show the active set's values, list the configuration sets, read a value of the "
-               "active set, switch the active\n"
-               "      set, or set a value (in the active set unless --set)",
+               "show the active set's values, list the sets, read a value, switch the active set,\n"
+               "      or set a value (in the active set unless --set)",
                confVerb,
                "  list      every set with its values; the active one marked\n"
                "  activate SET  run with that set\n"

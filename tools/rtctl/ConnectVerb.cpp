@@ -81,7 +81,7 @@ void registerConnectVerb(VerbTable& table)
 {
     table.add({"connect", "COMP:PORT COMP:PORT [--property key=value]...",
                "connect two ports (rtctl connect --help lists the connection properties)",
-               connectVerb, connectHelp()});
+               connectVerb, connectHelp(), "connections"});
 }
 
 } // namespace rtctl

@@ -137,7 +137,7 @@ void registerInjectVerb(VerbTable& table)
          "      --timestamps stamps each record with the wall clock as it is written; --property "
          "sets\n"
          "      a property of its connection, as connect does",
-         injectVerb});
+         injectVerb, "", "data ports"});
 }
 
 } // namespace rtctl

@@ -245,14 +245,16 @@ int restoreVerb(Client& client, const std::vector<std::string>& args, const Verb
 void registerSnapshotVerbs(VerbTable& table)
 {
     table.add({"save", "FILE",
-               "write the components' states, configuration and connections to FILE", saveVerb});
+               "write the components' states, configuration and connections to FILE", saveVerb, "",
+               "system"});
     // restore connects through the connect verb, so both make the same connections.
     const Verb* connect_verb = table.find("connect");
     VerbFunction connect = connect_verb ? connect_verb->run : VerbFunction();
     table.add({"restore", "FILE", "rebuild what FILE holds, skipping what exists",
                [connect](Client& client, const std::vector<std::string>& args) {
                    return restoreVerb(client, args, connect);
-               }});
+               },
+               "", "system"});
 }
 
 } // namespace rtctl

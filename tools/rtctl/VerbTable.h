@@ -48,6 +48,11 @@ void registerCallVerb(VerbTable& table);
 // The data-port verbs, one file each.
 void registerConnectVerb(VerbTable& table);
 void registerDisconnectVerb(VerbTable& table);
+// Ends every connection of every port of comp; how many there were. Throws
+// Error when a port does not answer. (DisconnectVerb.cpp, used by teardown.)
+std::size_t disconnectPortsOf(RTC::RTObject_ptr comp, const std::string& label);
+// teardown, find, unbind.
+void registerSystemVerbs(VerbTable& table);
 void registerInjectVerb(VerbTable& table);
 void registerDumpVerb(VerbTable& table);
 // save, restore (SnapshotVerbs.cpp); after the data-port verbs, whose

@@ -51,6 +51,7 @@ rtctl::VerbTable buildTable()
     rtctl::registerInjectVerb(table);
     rtctl::registerDumpVerb(table);
     rtctl::registerSnapshotVerbs(table);
+    rtctl::registerSystemVerbs(table);
     return table;
 }
 
