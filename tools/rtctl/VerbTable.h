@@ -55,6 +55,9 @@ std::size_t disconnectPortsOf(RTC::RTObject_ptr comp, const std::string& label);
 void registerSystemVerbs(VerbTable& table);
 void registerInjectVerb(VerbTable& table);
 void registerDumpVerb(VerbTable& table);
+void registerPrintVerb(VerbTable& table);
+void registerLogVerb(VerbTable& table);
+void registerReplayVerb(VerbTable& table);
 // save, restore (SnapshotVerbs.cpp); after the data-port verbs, whose
 // connect restore uses.
 void registerSnapshotVerbs(VerbTable& table);

@@ -50,6 +50,9 @@ rtctl::VerbTable buildTable()
     rtctl::registerDisconnectVerb(table);
     rtctl::registerInjectVerb(table);
     rtctl::registerDumpVerb(table);
+    rtctl::registerPrintVerb(table);
+    rtctl::registerLogVerb(table);
+    rtctl::registerReplayVerb(table);
     rtctl::registerSnapshotVerbs(table);
     rtctl::registerSystemVerbs(table);
     return table;
