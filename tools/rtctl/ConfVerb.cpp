@@ -17,8 +17,8 @@ namespace rtctl {
 
 namespace {
 
-const char* const kConfUsage =
-    "usage: rtctl conf COMP [list | get NAME | activate SET | set [--set SET] NAME VALUE]";
+const char* const kConfUsage = "usage: rtctl conf COMP [list | get NAME | activate SET | set "
+                               "[--set SET] [--force] NAME VALUE]";
 
 using Values = std::map<std::string, std::string>;
 
@@ -132,7 +132,8 @@ Values declarationsFrom(const RTC::ComponentProfile& profile)
 }
 
 int setValue(RTC::RTObject_ptr comp, const Configuration& c, const std::string& label,
-             const std::string& set_id, const std::string& name, const std::string& value)
+             const std::string& set_id, const std::string& name, const std::string& value,
+             bool force)
 {
     const SDOPackage::ConfigurationSet* set = c.find(set_id);
     if (set == nullptr || hiddenSet(set_id))
@@ -149,9 +150,11 @@ int setValue(RTC::RTObject_ptr comp, const Configuration& c, const std::string& 
     const ConfDeclaration declaration =
         declarationOf(name, declarationsFrom(profile.in()), types ? valuesOf(*types) : Values{},
                       constraints ? valuesOf(*constraints) : Values{});
-    const ConfCheck check = checkConfValue(name, declaration, value);
-    if (!check.problem.empty())
-        throw Error(check.problem);
+    ConfCheck check = checkConfValue(name, declaration, value);
+    if (!check.problem.empty() && !force)
+        throw Error(check.problem + " (--force sends it all the same)");
+    if (force)
+        check.checked = true; // the operator chose not to check
 
     SDOPackage::ConfigurationSet change;
     change.id = set->id;
@@ -217,15 +220,18 @@ int confVerb(Client& client, const std::vector<std::string>& args)
         return activateSet(comp, c, label, args[2]);
     if (args[1] == "set") {
         std::string set_id = c.active;
+        bool force = false;
         std::vector<std::string> rest;
         for (std::size_t i = 2; i < args.size(); ++i) {
             if (args[i] == "--set")
                 set_id = optionValue(args, i);
+            else if (args[i] == "--force")
+                force = true;
             else
                 rest.push_back(args[i]);
         }
         if (rest.size() == 2)
-            return setValue(comp, c, label, set_id, rest[0], rest[1]);
+            return setValue(comp, c, label, set_id, rest[0], rest[1], force);
     }
     throw UsageError(kConfUsage);
 }
@@ -234,7 +240,8 @@ int confVerb(Client& client, const std::vector<std::string>& args)
 
 void registerConfVerb(VerbTable& table)
 {
-    table.add({"conf", "COMP [list | get NAME | activate SET | set [--set SET] NAME VALUE]",
+    table.add({"conf",
+               "COMP [list | get NAME | activate SET | set [--set SET] [--force] NAME VALUE]",
                "show the active set's values, list the sets, read a value, switch the active set,\n"
                "      or set a value (in the active set unless --set)",
                confVerb,
@@ -244,7 +251,8 @@ void registerConfVerb(VerbTable& table)
                "            (conf.__type__.NAME, conf.__constraints__.NAME) and refuses what does\n"
                "            not fit; reads it back and fails on a difference; says so when\n"
                "            nothing is declared to check it by. A set of the active set is\n"
-               "            activated again, which the middleware's components wait for\n",
+               "            activated again, which the middleware's components wait for\n"
+               "  --force   send a value that does not fit the declaration: the component judges\n",
                "configuration"});
 }
 

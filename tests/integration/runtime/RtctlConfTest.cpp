@@ -79,6 +79,11 @@ TEST_F(RtctlConf, ValuesAreCheckedByWhatTheComponentDeclares)
     EXPECT_EQ(ok.out, "");
     EXPECT_EQ(rtctl({"conf", "RuntimeProbe0", "get", "gain"}).out, "100\n");
 
+    // --force leaves the judgement to the component.
+    CommandResult forced = rtctl({"conf", "RuntimeProbe0", "set", "--force", "gain", "101"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.describe();
+    EXPECT_EQ(rtctl({"conf", "RuntimeProbe0", "get", "gain"}).out, "101\n");
+
     // label declares nothing: stored, and said to be unchecked.
     CommandResult label = rtctl({"conf", "RuntimeProbe0", "set", "label", "anything"});
     EXPECT_EQ(label.exitCode, 0) << label.describe();
