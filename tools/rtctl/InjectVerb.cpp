@@ -187,14 +187,13 @@ void registerInjectVerb(VerbTable& table)
          "      [--count N] [--rate HZ] [--linger S] [--timestamps] [--property key=value]...",
          "send records to an InPort: images from files, or a record of the port's type\n"
          "      (--value for the one field besides the stamp, --json for the whole record, a\n"
-         "      missing tm being zero; refused before anything is sent when it does not fit);\n"
-         "      stays connected S seconds (default 0.5) after the last record, so a reader that "
-         "drops its buffer with the connection reads it "
-         "first;\n"
-         "      --timestamps stamps each record with the wall clock as it is written; --property "
-         "sets\n"
-         "      a property of its connection, as connect does",
-         injectVerb, "", "data ports"});
+         "      missing tm being zero; refused before anything is sent when it does not fit)",
+         injectVerb,
+         "  --linger S      stay connected S seconds (default 0.5) after the last record, so a\n"
+         "                  reader that drops its buffer with the connection reads it first\n"
+         "  --timestamps    stamp each record with the wall clock as it is written\n"
+         "  --property key=value  a property of the connection, as connect takes it\n",
+         "data ports"});
 }
 
 } // namespace rtctl
