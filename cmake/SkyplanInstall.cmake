@@ -17,6 +17,8 @@ install(FILES conf/rig-faults.txt conf/rig-scene.txt conf/rig-shuffled.txt
 install(DIRECTORY conf/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
 # An example of /etc/default/skyplan, the services' options.
 install(FILES packaging/default/skyplan DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan RENAME default-skyplan)
+# The one-host system file, as shipped (the units' copy is in etc/skyplan).
+install(FILES packaging/system/system.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
 
 # The runtime: the middleware's API headers, the generated headers of the
 # standard interfaces (included by plain name), the IDL for one's own

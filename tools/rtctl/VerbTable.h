@@ -61,5 +61,7 @@ void registerReplayVerb(VerbTable& table);
 // save, restore (SnapshotVerbs.cpp); after the data-port verbs, whose
 // connect restore uses.
 void registerSnapshotVerbs(VerbTable& table);
+// up (UpVerb.cpp); after connect and call.
+void registerUpVerb(VerbTable& table);
 
 } // namespace rtctl

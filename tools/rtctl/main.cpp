@@ -54,6 +54,7 @@ rtctl::VerbTable buildTable()
     rtctl::registerLogVerb(table);
     rtctl::registerReplayVerb(table);
     rtctl::registerSnapshotVerbs(table);
+    rtctl::registerUpVerb(table);
     rtctl::registerSystemVerbs(table);
     return table;
 }

@@ -8,6 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
 
 namespace tune {
 
@@ -74,7 +78,15 @@ TuneServer::~TuneServer() = default;
 int TuneServer::bind(std::string* error)
 {
     m_server->set_payload_max_length(kMaxBodyBytes);
+    // The library's default options add SO_REUSEPORT, with which a second
+    // tuner would bind the same port and the kernel would split the requests
+    // between the two. SO_REUSEADDR alone still allows a quick restart.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     bool bound = false;
+    errno = 0;
     if (m_options.listenPort == 0) {
         m_port = m_server->bind_to_any_port(m_options.listenHost.c_str());
         bound = m_port > 0;
@@ -83,9 +95,13 @@ int TuneServer::bind(std::string* error)
         m_port = m_options.listenPort;
     }
     if (!bound) {
-        if (error)
+        const int reason = errno;
+        if (error) {
             *error = "cannot listen on " + m_options.listenHost + ":" +
                 std::to_string(m_options.listenPort);
+            if (reason != 0)
+                *error += std::string(": ") + std::strerror(reason);
+        }
         m_port = -1;
         return -1;
     }

@@ -89,9 +89,9 @@ void ConfigAdmin::applyText(Binding& binding, const std::string& text)
         binding.haveEffective = true;
         return;
     }
-    log::error((m_owner.empty() ? std::string() : m_owner + ": ") + "configuration parameter \"" +
-               binding.name + "\": cannot convert \"" + coil::loggedValue(text) +
-               "\"; keeping the previous value");
+    log::warn((m_owner.empty() ? std::string() : m_owner + ": ") + "configuration parameter \"" +
+              binding.name + "\": cannot convert \"" + coil::loggedValue(text) +
+              "\"; keeping the previous value");
     if (binding.haveEffective) {
         showEffective(binding);
         binding.appliedText = binding.effectiveText;

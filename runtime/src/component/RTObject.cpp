@@ -376,7 +376,7 @@ bool RTObject_impl::addPort(PortBase& port)
                                                    plainPortName(port),
                                                    PortBase::kDefaultConnectionLimit, problem));
     if (!problem.empty())
-        log::error(getInstanceName() + ": " + problem);
+        log::warn(getInstanceName() + ": " + problem);
     prefixPortName(port);
     m_ports.push_back(&port);
     return true;

@@ -54,8 +54,8 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
         long max_instance = 0;
         std::string max_text = factory.profile.getProperty("max_instance");
         if (!max_text.empty() && !coil::stringTo(max_instance, max_text.c_str()))
-            log::error("createComponent: max_instance \"" + max_text + "\" of " + type_name +
-                       " is not a number; no limit applies");
+            log::warn("createComponent: max_instance \"" + max_text + "\" of " + type_name +
+                      " is not a number; no limit applies");
         long alive = 0;
         for (const auto& hosted : m_impl->components)
             if (hosted.typeName == type_name)
@@ -92,8 +92,8 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
         if (in)
             config_file.load(in);
         else
-            log::error(instance_name + ": cannot read config file \"" + config_path +
-                       "\"; using the profile's values");
+            log::warn(instance_name + ": cannot read config file \"" + config_path +
+                      "\"; using the profile's values");
     }
     coil::Properties properties =
         mergeComponentProperties(factory.profile, config_file, m_impl->config, instance_name);
@@ -113,7 +113,7 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
                                             m_impl->config.getProperty("exec_cxt.periodic.rate")),
                      rate_problem);
     if (!rate_problem.empty())
-        log::error(instance_name + ": " + rate_problem);
+        log::warn(instance_name + ": " + rate_problem);
     comp->startExecutionContext(rate);
 
     Hosted hosted{comp, type_name, factory.destroy, {}};

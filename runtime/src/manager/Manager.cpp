@@ -7,6 +7,7 @@
 #include "naming/NamingUpdate.h"
 #include "manager/OrbStartup.h"
 
+#include <coil/stringutil.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,7 @@ Manager* Manager::init(int argc, char** argv)
         std::exit(0);
     }
     std::vector<std::string> problems = command_line.problems;
-    impl.config = loadManagerConfig(command_line, problems, &impl.configFile);
+    impl.config = loadManagerConfig(command_line, problems, &impl.configFile, &impl.programKeys);
     impl.orbOptions = command_line.orbOptions;
     for (const auto& problem : log::configure(impl.config, static_cast<long>(getpid())))
         problems.push_back(problem);
@@ -86,7 +87,7 @@ void Manager::Impl::initOrb()
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
     startOrbOrExit(args, config, orbOptions, orb, poa);
     poaManager = poa->the_POAManager();
-    if (isYes(config.getProperty("naming.enable"))) {
+    if (coil::toBool(config.getProperty("naming.enable"), "YES", "NO", true)) {
         naming.reset(new NamingBinder(orb, nameServiceLocations(config)));
         startNamingUpdates();
     }
@@ -97,7 +98,7 @@ void Manager::Impl::startNamingUpdates()
     std::vector<std::string> problems;
     NamingUpdateSettings settings = namingUpdateSettings(config, problems);
     for (const auto& problem : problems)
-        log::error(problem);
+        log::warn(problem);
     if (!settings.enabled)
         return;
     namingUpdater = std::thread([this, settings] {
@@ -138,6 +139,17 @@ void Manager::setModuleInitProc(ModuleInitProc proc)
     m_impl->moduleInit = proc;
 }
 
+void Manager::declareSettingKey(const std::string& pattern)
+{
+    m_impl->declaredKeys.push_back({pattern, KeyUse::Read, KeyValue::Text});
+}
+
+void Manager::declareYesNoSetting(const std::string& key, bool default_value)
+{
+    m_impl->declaredKeys.push_back(
+        {key, KeyUse::Read, KeyValue::YesNo, default_value ? "YES" : "NO"});
+}
+
 bool Manager::activateManager()
 {
     try {
@@ -148,6 +160,9 @@ bool Manager::activateManager()
     }
     if (m_impl->moduleInit != nullptr)
         m_impl->moduleInit(this);
+    for (const auto& line : checkKeys(m_impl->programKeys, m_impl->declaredKeys))
+        log::warn(line);
+    m_impl->programKeys.clear();
     m_impl->preConnect();
     m_impl->preActivate();
     return true;
@@ -205,7 +220,8 @@ void Manager::Impl::serve()
         if (found)
             finalize(hosted);
         lock.lock();
-        if (none_left && isYes(config.getProperty("manager.shutdown_on_nortcs")))
+        if (none_left &&
+            coil::toBool(config.getProperty("manager.shutdown_on_nortcs"), "YES", "NO", true))
             break;
     }
     lock.unlock();
