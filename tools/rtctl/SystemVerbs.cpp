@@ -28,8 +28,10 @@ std::string instanceOf(const std::string& path)
 
 int teardownVerb(Client& client, const std::vector<std::string>& args)
 {
+    if (args.size() == 1)
+        return teardownSystemFile(client, args[0]);
     if (!args.empty())
-        throw UsageError("teardown takes no arguments here (every registered component)");
+        throw UsageError("usage: rtctl teardown [FILE]");
     std::size_t total = 0;
     int failed = 0;
     for (auto& entry : client.listComponents(client.nameServer())) {
@@ -133,7 +135,9 @@ int unbindVerb(Client& client, const std::vector<std::string>& args)
 
 void registerSystemVerbs(VerbTable& table)
 {
-    table.add({"teardown", "", "disconnect every connection of every registered component",
+    table.add({"teardown", "[FILE]",
+               "disconnect every connection between FILE's components, or of every registered\n"
+               "      component",
                teardownVerb,
                "Components that do not answer are reported on standard error (exit status 1);\n"
                "the others are still torn down.\n",

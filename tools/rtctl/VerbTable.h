@@ -53,6 +53,11 @@ void registerDisconnectVerb(VerbTable& table);
 std::size_t disconnectPortsOf(RTC::RTObject_ptr comp, const std::string& label);
 // teardown, find, unbind.
 void registerSystemVerbs(VerbTable& table);
+// check, graph (SystemFileVerbs.cpp).
+void registerSystemFileVerbs(VerbTable& table);
+// Ends the connections between the components of a system file; the exit
+// status (SystemFileVerbs.cpp, for teardown FILE).
+int teardownSystemFile(Client& client, const std::string& file);
 void registerInjectVerb(VerbTable& table);
 void registerDumpVerb(VerbTable& table);
 void registerPrintVerb(VerbTable& table);

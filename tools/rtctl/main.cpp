@@ -56,6 +56,7 @@ rtctl::VerbTable buildTable()
     rtctl::registerSnapshotVerbs(table);
     rtctl::registerUpVerb(table);
     rtctl::registerSystemVerbs(table);
+    rtctl::registerSystemFileVerbs(table);
     return table;
 }
 
