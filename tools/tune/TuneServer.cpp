@@ -1,6 +1,7 @@
 #include "TuneServer.h"
 
 #include "ConfigFile.h"
+#include "FitEndpoint.h"
 #include "PageAssets.h"
 #include "SlotOutlines.h"
 
@@ -65,12 +66,13 @@ std::string fileName(const std::string& path)
 } // namespace
 
 TuneServer::TuneServer(ComponentLink& component, ComponentDescription description,
-                       CompositeStream* stream, TuneOptions options)
+                       CompositeStream* stream, CaptureLink* capture, TuneOptions options)
     : m_component(component)
     , m_description(std::move(description))
     , m_stream(stream)
     , m_options(std::move(options))
     , m_server(new httplib::Server)
+    , m_fit(new FitEndpoint(m_component, m_description, capture, m_stopping))
 { }
 
 TuneServer::~TuneServer() = default;
@@ -189,6 +191,7 @@ std::string TuneServer::stateJson()
         stream["frames"] = frame.sequence;
     }
     out["stream"] = m_stream ? stream : json(nullptr);
+    out["capture"] = m_fit->stateJson();
     return out.dump();
 }
 
@@ -241,6 +244,9 @@ void TuneServer::routes()
     });
     server.Get("/tune.js", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneJs, "text/javascript; charset=utf-8");
+    });
+    server.Get("/slots.js", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kSlotsJs, "text/javascript; charset=utf-8");
     });
     server.Get("/tune.css", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneCss, "text/css; charset=utf-8");
@@ -304,6 +310,8 @@ void TuneServer::routes()
             return oneLine(res, 404, "no composite has arrived yet");
         res.set_content(*frame.jpeg, "image/jpeg");
     });
+
+    m_fit->routes(server);
 
     server.Get("/stream.mjpg", [this](const httplib::Request&, httplib::Response& res) {
         if (!m_stream)

@@ -2,6 +2,7 @@
 // stream, every request checked by the RequestGuard first.
 #pragma once
 
+#include "CaptureLink.h"
 #include "ComponentLink.h"
 #include "CompositeStream.h"
 #include "RequestGuard.h"
@@ -16,6 +17,8 @@ class Server;
 
 namespace tune {
 
+class FitEndpoint;
+
 struct TuneOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8080;
@@ -24,8 +27,9 @@ struct TuneOptions {
 
 class TuneServer {
 public:
+    // capture: the camera frames for the fit and the slot view; null: none.
     TuneServer(ComponentLink& component, ComponentDescription description, CompositeStream* stream,
-               TuneOptions options);
+               CaptureLink* capture, TuneOptions options);
     ~TuneServer();
 
     // Binds the listen address; the port actually bound (for ":0"), or -1
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<RequestGuard> m_guard;
     int m_port = -1;
     std::atomic<bool> m_stopping{false};
+    std::unique_ptr<FitEndpoint> m_fit;
 };
 
 } // namespace tune
