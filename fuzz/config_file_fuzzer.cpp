@@ -59,7 +59,7 @@ void deriveManagerSettings(const coil::Properties& file)
     std::vector<std::string> problems;
     RTC::parsePreConnections(config.getProperty("manager.components.preconnect"), problems);
     RTC::parseNameList(config.getProperty("manager.components.preactivation"));
-    RTC::isYes(config.getProperty("naming.enable"));
+    coil::toBool(config.getProperty("naming.enable"), "YES", "NO", true);
 
     coil::Properties profile;
     profile.setProperty("type_name", "SkyplanComposer");

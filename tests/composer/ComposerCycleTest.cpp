@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,13 @@ struct FakeSteps {
             return saveOk;
         };
         steps.publish = [this] { trace += "publish "; };
-        steps.printLine = [this](const std::string& line) { lines.push_back(line); };
-        return skyplan::runComposerCycle(action, steps);
+        std::ostringstream out;
+        skyplan::Console console(out);
+        const CycleResult result = skyplan::runComposerCycle(action, steps, console);
+        std::istringstream written(out.str());
+        for (std::string line; std::getline(written, line);)
+            lines.push_back(line);
+        return result;
     }
 };
 

@@ -53,9 +53,13 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
 {
     std::vector<std::string> port_names;
     Properties overrides;
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (!takePropertyOption(args, i, overrides))
+    std::string name;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--name")
+            name = optionValue(args, i);
+        else if (!takePropertyOption(args, i, overrides))
             port_names.push_back(args[i]);
+    }
     if (port_names.size() != 2)
         throw UsageError("connect takes two ports");
 
@@ -70,7 +74,9 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
         checkConnectionProperties(properties);
         checkDuplicate(a, b, properties);
     }
-    connectPorts(port_names[0] + "_" + port_names[1], {a.ref.in(), b.ref.in()}, properties,
+    if (name.empty())
+        name = port_names[0] + "_" + port_names[1];
+    connectPorts(name, {a.ref.in(), b.ref.in()}, properties,
                  port_names[0] + " to " + port_names[1]);
     return 0;
 }
@@ -79,9 +85,9 @@ int connectVerb(Client& client, const std::vector<std::string>& args)
 
 void registerConnectVerb(VerbTable& table)
 {
-    table.add({"connect", "COMP:PORT COMP:PORT [--property key=value]...",
+    table.add({"connect", "COMP:PORT COMP:PORT [--property key=value]... [--name NAME]",
                "connect two ports (rtctl connect --help lists the connection properties)",
-               connectVerb, connectHelp()});
+               connectVerb, connectHelp(), "connections"});
 }
 
 } // namespace rtctl

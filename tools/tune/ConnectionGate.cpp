@@ -108,11 +108,24 @@ void ConnectionGate::add(int fd, std::string bytes)
     wake();
 }
 
+// A connection leaves the count before it is closed, so that a client that
+// sees it closed sees it counted out too.
+void ConnectionGate::release(int fd)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_count;
+    }
+    ::close(fd);
+}
+
 void ConnectionGate::refuse(int fd, int status, const std::string& message)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_count;
+    }
     answerAndClose(fd, status, message);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    --m_count;
 }
 
 bool ConnectionGate::readFrom(int fd, Waiting& waiting)
@@ -131,9 +144,7 @@ bool ConnectionGate::readFrom(int fd, Waiting& waiting)
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
         // Closed by the client (or failed): nothing to answer.
-        ::close(fd);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_count;
+        release(fd);
         return false;
     }
     const HeadScan scan = scanRequest(waiting.bytes, m_settings.maxBody);
@@ -226,9 +237,7 @@ void ConnectionGate::run()
                            std::to_string(m_settings.requestTime.count() / 1000) + " s");
             } else {
                 // An idle connection (a browser's keep-alive): closed quietly.
-                ::close(fd);
-                std::lock_guard<std::mutex> lock(m_mutex);
-                --m_count;
+                release(fd);
             }
         }
     }

@@ -48,6 +48,7 @@ private:
     // False when the connection is done with here (handed on or closed).
     bool readFrom(int fd, Waiting& waiting);
     void refuse(int fd, int status, const std::string& message);
+    void release(int fd); // closed without a word
     void wake();
 
     GateSettings m_settings;

@@ -39,9 +39,8 @@ bool closedByPeer(int fd)
 
 } // namespace
 
-StreamHub::StreamHub(CompositeStream& source, std::size_t max_streams)
-    : m_source(source)
-    , m_max(max_streams)
+StreamHub::StreamHub(std::size_t max_streams)
+    : m_max(max_streams)
 { }
 
 StreamHub::~StreamHub()
@@ -82,23 +81,23 @@ void StreamHub::reap()
     }
 }
 
-void StreamHub::open(int fd)
+void StreamHub::open(int fd, StreamSource source)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     reap();
     if (m_stopping || m_viewers.size() >= m_max)
         return answerAndClose(fd, 503,
-                              "the composite is streamed to " + std::to_string(m_max) +
+                              "the images are streamed to " + std::to_string(m_max) +
                                   " viewers already; close one and reload");
     m_viewers.emplace_back(new Viewer);
     Viewer* viewer = m_viewers.back().get();
-    viewer->thread = std::thread([this, fd, viewer] {
-        serve(fd);
+    viewer->thread = std::thread([this, fd, viewer, source = std::move(source)] {
+        serve(fd, source);
         viewer->done = true;
     });
 }
 
-void StreamHub::serve(int fd)
+void StreamHub::serve(int fd, const StreamSource& source)
 {
     timeval timeout{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
@@ -110,17 +109,16 @@ void StreamHub::serve(int fd)
     bool open = sendAll(fd, head.data(), head.size());
     std::uint64_t last = 0;
     while (open && !m_stopping) {
-        CompositeFrame frame;
+        std::shared_ptr<const std::string> jpeg;
         // Wake now and then to notice a closed page or a stopping server.
-        if (!m_source.waitNewer(last, std::chrono::milliseconds(250), frame)) {
+        if (!source(&last, std::chrono::milliseconds(250), &jpeg) || !jpeg) {
             open = !closedByPeer(fd);
             continue;
         }
-        last = frame.sequence;
         const std::string part = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-            std::to_string(frame.jpeg->size()) + "\r\n\r\n";
-        open = sendAll(fd, part.data(), part.size()) &&
-            sendAll(fd, frame.jpeg->data(), frame.jpeg->size()) && sendAll(fd, "\r\n", 2);
+            std::to_string(jpeg->size()) + "\r\n\r\n";
+        open = sendAll(fd, part.data(), part.size()) && sendAll(fd, jpeg->data(), jpeg->size()) &&
+            sendAll(fd, "\r\n", 2);
     }
     ::close(fd);
 }

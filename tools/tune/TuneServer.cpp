@@ -1,6 +1,7 @@
 #include "TuneServer.h"
 
 #include "ConfigFile.h"
+#include "FitEndpoint.h"
 #include "GatedServer.h"
 #include "PageAssets.h"
 #include "SlotOutlines.h"
@@ -10,6 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
 
 namespace tune {
 
@@ -63,20 +68,28 @@ std::string fileName(const std::string& path)
 } // namespace
 
 TuneServer::TuneServer(ComponentLink& component, ComponentDescription description,
-                       CompositeStream* stream, TuneOptions options)
+                       CompositeStream* stream, CaptureLink* capture, TuneOptions options)
     : m_component(component)
     , m_description(std::move(description))
     , m_stream(stream)
     , m_options(std::move(options))
     , m_gated(new GatedServer)
     , m_server(m_gated)
+    , m_streams(new StreamHub)
+    , m_fit(new FitEndpoint(m_component, m_description, capture))
 {
-    if (m_stream)
-        m_streams.reset(new StreamHub(*m_stream));
     // A stream leaves the request workers for a thread of its own, once the
-    // guard lets it through; a refused one goes on to be answered as refused.
+    // guard lets it through; a refused one, or one that names nothing to
+    // show, goes on to be answered by the routes.
     m_gated->setDivert([this](int fd, const RequestHead& head) {
-        if (!m_streams || !m_guard || head.method != "GET" || head.path != "/stream.mjpg")
+        if (!m_guard || head.method != "GET")
+            return false;
+        StreamSource source;
+        if (head.path == "/stream.mjpg" && m_stream)
+            source = compositeSource();
+        else if (head.path == "/camera.mjpg")
+            source = m_fit->cameraSource(head.queryValue("slot"));
+        if (!source)
             return false;
         RequestOrigin origin;
         origin.host = head.header("host");
@@ -85,9 +98,23 @@ TuneServer::TuneServer(ComponentLink& component, ComponentDescription descriptio
                                                           : head.queryValue("token");
         if (m_guard->checkRead(origin))
             return false;
-        m_streams->open(fd);
+        m_streams->open(fd, std::move(source));
         return true;
     });
+}
+
+StreamSource TuneServer::compositeSource()
+{
+    CompositeStream* stream = m_stream;
+    return [stream](std::uint64_t* sequence, std::chrono::milliseconds timeout,
+                    std::shared_ptr<const std::string>* jpeg) {
+        CompositeFrame frame;
+        if (!stream->waitNewer(*sequence, timeout, frame))
+            return false;
+        *sequence = frame.sequence;
+        *jpeg = frame.jpeg;
+        return true;
+    };
 }
 
 TuneServer::~TuneServer() = default;
@@ -95,7 +122,15 @@ TuneServer::~TuneServer() = default;
 int TuneServer::bind(std::string* error)
 {
     m_server->set_payload_max_length(kMaxBodyBytes);
+    // The library's default options add SO_REUSEPORT, with which a second
+    // tuner would bind the same port and the kernel would split the requests
+    // between the two. SO_REUSEADDR alone still allows a quick restart.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     bool bound = false;
+    errno = 0;
     if (m_options.listenPort == 0) {
         m_port = m_server->bind_to_any_port(m_options.listenHost.c_str());
         bound = m_port > 0;
@@ -104,9 +139,13 @@ int TuneServer::bind(std::string* error)
         m_port = m_options.listenPort;
     }
     if (!bound) {
-        if (error)
+        const int reason = errno;
+        if (error) {
             *error = "cannot listen on " + m_options.listenHost + ":" +
                 std::to_string(m_options.listenPort);
+            if (reason != 0)
+                *error += std::string(": ") + std::strerror(reason);
+        }
         m_port = -1;
         return -1;
     }
@@ -125,7 +164,6 @@ void TuneServer::serve()
 
 void TuneServer::stop()
 {
-    m_stopping = true;
     m_server->stop();
 }
 
@@ -197,6 +235,7 @@ std::string TuneServer::stateJson()
         stream["frames"] = frame.sequence;
     }
     out["stream"] = m_stream ? stream : json(nullptr);
+    out["capture"] = m_fit->stateJson();
     return out.dump();
 }
 
@@ -249,6 +288,9 @@ void TuneServer::routes()
     });
     server.Get("/tune.js", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneJs, "text/javascript; charset=utf-8");
+    });
+    server.Get("/slots.js", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kSlotsJs, "text/javascript; charset=utf-8");
     });
     server.Get("/tune.css", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneCss, "text/css; charset=utf-8");
@@ -312,6 +354,8 @@ void TuneServer::routes()
             return oneLine(res, 404, "no composite has arrived yet");
         res.set_content(*frame.jpeg, "image/jpeg");
     });
+
+    m_fit->routes(server);
 
     // Streams are served by m_streams; only a component without one gets here.
     server.Get("/stream.mjpg", [](const httplib::Request&, httplib::Response& res) {

@@ -2,11 +2,12 @@
 // stream, every request checked by the RequestGuard first.
 #pragma once
 
+#include "CaptureLink.h"
 #include "ComponentLink.h"
 #include "CompositeStream.h"
 #include "RequestGuard.h"
+#include "StreamHub.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -16,8 +17,8 @@ class Server;
 
 namespace tune {
 
+class FitEndpoint;
 class GatedServer;
-class StreamHub;
 
 struct TuneOptions {
     std::string listenHost = "127.0.0.1";
@@ -27,8 +28,9 @@ struct TuneOptions {
 
 class TuneServer {
 public:
+    // capture: the camera frames for the fit and the slot view; null: none.
     TuneServer(ComponentLink& component, ComponentDescription description, CompositeStream* stream,
-               TuneOptions options);
+               CaptureLink* capture, TuneOptions options);
     ~TuneServer();
 
     // Binds the listen address; the port actually bound (for ":0"), or -1
@@ -45,6 +47,7 @@ public:
 private:
     void routes();
     std::string stateJson();
+    StreamSource compositeSource();
 
     ComponentLink& m_component;
     ComponentDescription m_description;
@@ -52,10 +55,10 @@ private:
     TuneOptions m_options;
     GatedServer* m_gated; // m_server, seen as what it is
     std::unique_ptr<httplib::Server> m_server;
-    std::unique_ptr<StreamHub> m_streams; // null without a composite
+    std::unique_ptr<StreamHub> m_streams; // the composite's and the cameras'
     std::unique_ptr<RequestGuard> m_guard;
     int m_port = -1;
-    std::atomic<bool> m_stopping{false};
+    std::unique_ptr<FitEndpoint> m_fit;
 };
 
 } // namespace tune

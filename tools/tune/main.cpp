@@ -1,6 +1,7 @@
 // skyplan-tune: tunes an RT-component's configuration from a browser page
 // built from the widgets and constraints the component declares, with the
 // composite it writes shown live. Serves on loopback unless told otherwise.
+#include "CaptureLink.h"
 #include "ComponentLink.h"
 #include "CompositeStream.h"
 #include "ConfigFile.h"
@@ -17,13 +18,16 @@ namespace {
 
 const char* const kUsage =
     "usage: skyplan-tune [--ns HOST:PORT] [--component NAME] [--listen ADDR:PORT] [--save FILE]\n"
-    "                    [--stream COMP:PORT] [--orb-endpoint ADDR]\n"
+    "                    [--stream COMP:PORT] [--capture COMP:PORT] [--orb-endpoint ADDR]\n"
     "  --ns            naming service (default: RTCTL_NS, else localhost:2809)\n"
     "  --component     the component to tune (default SkyplanComposer0)\n"
     "  --listen        where the page is served (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --save FILE     where Save writes the configuration file (default: offered as a download)\n"
     "  --stream        the image OutPort shown (default: the component's SkyplanDataOut, if it has "
     "one)\n"
+    "  --capture       the capture's OutPort of eight camera frames, for Fit and the slot's "
+    "camera\n"
+    "                  view (default: none; Fit is then not offered)\n"
     "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n";
 
 struct Options {
@@ -32,6 +36,7 @@ struct Options {
     std::string listen = "127.0.0.1:8080";
     std::string save;
     std::string stream;
+    std::string capture;
     std::string orbEndpoint = "127.0.0.1";
 };
 
@@ -73,6 +78,7 @@ int main(int argc, char** argv)
             : arg == "--listen"             ? &options.listen
             : arg == "--save"               ? &options.save
             : arg == "--stream"             ? &options.stream
+            : arg == "--capture"            ? &options.capture
             : arg == "--orb-endpoint"       ? &options.orbEndpoint
                                             : nullptr;
         if (!target)
@@ -148,7 +154,17 @@ int main(int argc, char** argv)
             }
         }
 
-        tune::TuneServer server(component, description, stream.get(), server_options);
+        std::unique_ptr<tune::CaptureLink> capture;
+        if (!options.capture.empty()) {
+            capture.reset(new tune::CaptureLink(client, options.capture));
+            if (!capture->start()) {
+                std::cerr << "skyplan-tune: " << capture->problem() << "\n";
+                capture.reset();
+            }
+        }
+
+        tune::TuneServer server(component, description, stream.get(), capture.get(),
+                                server_options);
         std::string error;
         if (server.bind(&error) < 0) {
             std::cerr << "skyplan-tune: " << error << "\n";
@@ -157,7 +173,9 @@ int main(int argc, char** argv)
             std::cout << "skyplan-tune: tuning " << description.instanceName << " ("
                       << description.typeName << ", " << description.controls.size()
                       << " parameters)"
-                      << (stream ? ", composite from " + stream_spec : std::string()) << "\n"
+                      << (stream ? ", composite from " + stream_spec : std::string())
+                      << (capture ? ", camera frames from " + options.capture : std::string())
+                      << "\n"
                       << "skyplan-tune: token " << server.guard().token()
                       << " (header X-Tune-Token, for requests from other origins)\n"
                       << "skyplan-tune: open " << server.url() << std::endl;
@@ -172,6 +190,8 @@ int main(int argc, char** argv)
             waiter.join();
             std::cout << "skyplan-tune: stopped" << std::endl;
         }
+        if (capture)
+            capture->stop();
         if (stream)
             stream->stop();
     }

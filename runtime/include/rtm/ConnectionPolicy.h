@@ -61,9 +61,6 @@ struct PolicyReading {
 PolicyReading readConnectionPolicy(const PropertyMap& properties, Side side,
                                    const PortSettings& defaults = PortSettings());
 
-// Reads YES/NO style flags as the middleware's properties write them.
-bool isYes(const std::string& value);
-
 // Reads the process-wide defaults from its settings (rtc.conf, -o); a value
 // that does not read keeps the default, with a line in `warnings`.
 PortSettings readPortSettings(const PropertyMap& settings, std::vector<std::string>& warnings);

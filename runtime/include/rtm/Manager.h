@@ -10,6 +10,7 @@
 #include <omniORB4/CORBA.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace RTC {
@@ -25,13 +26,28 @@ public:
     static Manager& instance();
 
     void setModuleInitProc(ModuleInitProc proc);
-    // Activates the POA manager and calls the module init procedure.
+    // Activates the POA manager and calls the module init procedure; then
+    // checks the configuration's keys against the runtime's and the declared ones.
     bool activateManager();
+
+    // A setting the program reads itself (rtc.conf or -o), so the key check
+    // takes it as known: "camera.source.*" stands for one more segment,
+    // "x.**" for any rest. Declare during the module init procedure.
+    void declareSettingKey(const std::string& pattern);
+    // A YES/NO setting of the program's own: any other value is reported
+    // with the default the program uses.
+    void declareYesNoSetting(const std::string& key, bool default_value);
     // Serves until shutdown. no_block = true returns at once; shutdown then
     // happens on a background thread.
     void runManager(bool no_block = false);
     // Asks the manager to finalize every component and end runManager.
     void terminate();
+
+    // Loads a component module (a shared library; the name as given, else
+    // found in manager.modules.load_path, with or without ".so") and calls
+    // its init function: initfunc, or "<module base name>Init" when empty.
+    // False, with one line saying why, when either cannot be found.
+    bool load(const char* fname, const char* initfunc);
 
     bool registerFactory(coil::Properties& profile, RtcNewFunc new_func, RtcDeleteFunc delete_func);
     // Creates, names and initializes a component of the type ("Type" or

@@ -130,7 +130,7 @@ std::vector<std::string> configure(const coil::Properties& config, long pid)
                 std::fclose(output.stream);
         outputs = opened;
         dateFormat = config.getProperty("logger.date_format", "%b %d %H:%M:%S");
-        infoEnabled = isYes(config.getProperty("logger.enable", "YES"));
+        infoEnabled = coil::toBool(config.getProperty("logger.enable", "YES"), "YES", "NO", true);
         threshold = static_cast<int>(level);
     }
     return problems;

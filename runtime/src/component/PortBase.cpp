@@ -104,10 +104,10 @@ ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
         // cannot flood the log.
         const unsigned long refused = ++m_refusedConnections;
         if ((refused & (refused - 1)) == 0)
-            log::error(m_name + ": connection refused: the port has its " +
-                       std::to_string(m_connectionLimit.load()) +
-                       " connections (connection_limit; " + std::to_string(refused) +
-                       " refused so far)");
+            log::warn(m_name + ": connection refused: the port has its " +
+                      std::to_string(m_connectionLimit.load()) +
+                      " connections (connection_limit; " + std::to_string(refused) +
+                      " refused so far)");
         return BAD_PARAMETER;
     }
     ReturnCode_t result = publishInterfaces(connector_profile);

@@ -66,7 +66,7 @@ void Configuration_impl::refuseUndeclared(const coil::Properties& values, const 
     std::string refusal = m_config.refusalOf(values);
     if (refusal.empty())
         return;
-    RTC::log::error(what + std::string(" refused: ") + refusal);
+    RTC::log::warn(what + std::string(" refused: ") + refusal);
     throw InvalidParameter(refusal.c_str());
 }
 
@@ -192,8 +192,8 @@ CORBA::Boolean Configuration_impl::add_configuration_set(const ConfigurationSet&
     refuseUndeclared(values, "add_configuration_set");
     if (m_config.setIds().size() >= RTC::ConfigAdmin::kMaxSets &&
         !m_config.haveSet(configuration_set.id.in())) {
-        RTC::log::error("add_configuration_set refused: a component keeps at most " +
-                        std::to_string(RTC::ConfigAdmin::kMaxSets) + " configuration sets");
+        RTC::log::warn("add_configuration_set refused: a component keeps at most " +
+                       std::to_string(RTC::ConfigAdmin::kMaxSets) + " configuration sets");
         return false;
     }
     return m_config.addSet(configuration_set.id.in(), values);

@@ -101,7 +101,8 @@ private:
 
 const char* const PutUpcall::kNoUserExceptions[] = {nullptr};
 
-// The server side of put_shared(slot, generation, length).
+// The server side of put_shared(slot, generation, length) of
+// idl/SharedMemoryPort.idl, dispatched by the InPortCdr servant itself.
 class PutSharedUpcall : public omniCallDescriptor {
 public:
     explicit PutSharedUpcall(CdrInPortServant& servant)
@@ -163,6 +164,7 @@ OpenRTM::PortStatus CdrInPortServant::counted(OpenRTM::PortStatus status)
 
 CORBA::Boolean CdrInPortServant::_dispatch(omniCallHandle& handle)
 {
+    ReceivingConnection receiving(m_connectorId);
     if (m_segment && omni::strMatch(handle.operation_name(), "put_shared")) {
         PutSharedUpcall call(*this);
         handle.upcall(this, call);
@@ -188,6 +190,7 @@ CORBA::Boolean CdrInPortServant::_dispatch(omniCallHandle& handle)
 
 OpenRTM::PortStatus CdrInPortServant::put(const OpenRTM::CdrData& data)
 {
+    ReceivingConnection receiving(m_connectorId);
     if (m_orderSettled.load())
         return counted(m_buffer->receive(data.get_buffer(), data.length(), m_order));
     std::lock_guard<std::mutex> lock(m_settleMutex);
@@ -201,6 +204,7 @@ OpenRTM::PortStatus CdrInPortServant::put(const OpenRTM::CdrData& data)
 
 OpenRTM::PortStatus CdrInPortServant::putShared(const SharedRecordNotice& notice)
 {
+    ReceivingConnection receiving(m_connectorId);
     const unsigned char* data = nullptr;
     if (!m_segment || !m_segment->hold(notice, &data))
         return OpenRTM::PORT_ERROR;
@@ -219,9 +223,9 @@ void CdrInPortServant::settle(OpenRTM::PortStatus status, ByteOrder order)
         return;
     if (order != m_order) {
         auto name = [](ByteOrder o) { return o == ByteOrder::Little ? "little" : "big"; };
-        log::error("InPort " + m_portName + ": the writer of connection " + m_connectorId +
-                   " sends " + name(order) + "-endian records although " + name(m_order) +
-                   " was negotiated; reading them as they come");
+        log::warn("InPort " + m_portName + ": the writer of connection " + m_connectorId +
+                  " sends " + name(order) + "-endian records although " + name(m_order) +
+                  " was negotiated; reading them as they come");
         m_order = order;
     }
     m_orderSettled = true;

@@ -120,12 +120,12 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
     if (refusal.empty())
         refusal = duplicateRefusal(getProfile(), connector_profile, reading.policy.allowDuplicates);
     if (!refusal.empty()) {
-        log::error("InPort " + getName() + ": connection refused: " + refusal);
+        log::warn("InPort " + getName() + ": connection refused: " + refusal);
         return BAD_PARAMETER;
     }
     const std::string connector_id(connector_profile.connector_id);
     for (const std::string& warning : reading.warnings)
-        log::error("InPort " + getName() + ": connection " + connector_id + ": " + warning);
+        log::warn("InPort " + getName() + ": connection " + connector_id + ": " + warning);
 
     SDOPackage::NVList& properties = connector_profile.properties;
     if (stringProperty(properties, "dataport.data_type").empty())
@@ -147,7 +147,7 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
         std::string error;
         segment = SharedMemorySegment::create(&error);
         if (!segment) {
-            log::error("InPort " + getName() + ": connection refused: " + error);
+            log::warn("InPort " + getName() + ": connection refused: " + error);
             return RTC_ERROR;
         }
         setStringProperty(properties, kSharedMemoryAddressKey, segment->name());
@@ -241,7 +241,7 @@ void InPortBase::watchWriters(const ConnectorProfile& connector_profile,
 void InPortBase::forgetConnection(const std::string& connector_id, const std::string& reason)
 {
     ConnectorProfile_var profile = get_connector_profile(connector_id.c_str());
-    log::error("InPort " + getName() + ": connection " + connector_id + " dropped: " + reason);
+    log::warn("InPort " + getName() + ": connection " + connector_id + " dropped: " + reason);
     releaseConnection(connector_id);
     eraseConnector(connector_id);
     onDisconnected(connector_id);

@@ -81,9 +81,20 @@ bool OutPortBase::deliver(const void* record, Marshaller marshal)
     bool marshalled[2] = {false, false}; // little, big
     OutPortConnection::SharedRecord copies[2];
     bool all_taken = true;
+    const bool listening = m_listening.load();
+    cdrMemoryStream snapshot; // for the listeners, once
+    bool have_snapshot = false;
     for (const ConnectionPtr& connection : connections) {
         if (connection->ending())
             continue; // no longer a connection of this port
+        ConnectorInfo info;
+        if (listening) {
+            if (!have_snapshot)
+                snapshotForListeners(record, marshal, snapshot);
+            have_snapshot = true;
+            info = m_listeners->infoOf(connection->id());
+            m_listeners->notify(ON_BUFFER_WRITE, info, snapshot);
+        }
         const int order = connection->littleEndian() ? 0 : 1;
         MarshalledRecord& marshalled_record = order == 0 ? m_littleEndianRecord : m_bigEndianRecord;
         if (!marshalled[order]) {
@@ -92,7 +103,12 @@ bool OutPortBase::deliver(const void* record, Marshaller marshal)
             marshalled[order] = true;
         }
         if (!connection->sendsOnItsOwnThread()) {
-            all_taken = connection->send(marshalled_record) && all_taken;
+            if (listening)
+                m_listeners->notify(ON_SEND, info, snapshot);
+            const bool taken = connection->send(marshalled_record);
+            if (listening)
+                m_listeners->notify(taken ? ON_RECEIVED : ON_RECEIVER_ERROR, info, snapshot);
+            all_taken = taken && all_taken;
             continue;
         }
         // The connection's thread sends later: it gets a copy of its own,
@@ -118,7 +134,7 @@ ReturnCode_t OutPortBase::publishInterfaces(ConnectorProfile& connector_profile)
     if (refusal.empty())
         refusal = duplicateRefusal(getProfile(), connector_profile, reading.policy.allowDuplicates);
     if (!refusal.empty()) {
-        log::error("OutPort " + getName() + ": connection refused: " + refusal);
+        log::warn("OutPort " + getName() + ": connection refused: " + refusal);
         return BAD_PARAMETER;
     }
     if (stringProperty(connector_profile.properties, "dataport.data_type").empty())
@@ -135,7 +151,7 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
     if (refusal.empty())
         refusal = reading.refusal;
     if (!refusal.empty()) {
-        log::error("OutPort " + getName() + ": connection refused: " + refusal);
+        log::warn("OutPort " + getName() + ": connection refused: " + refusal);
         return BAD_PARAMETER;
     }
     ByteOrder order = ByteOrder::Little;
@@ -158,13 +174,13 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
         }
         setup.inport = OpenRTM::InPortCdr::_narrow(object);
     } catch (const CORBA::Exception& e) {
-        log::error("OutPort " + getName() + ": the InPort's reference is unusable (" + e._name() +
-                   ")");
+        log::warn("OutPort " + getName() + ": the InPort's reference is unusable (" + e._name() +
+                  ")");
         return RTC_ERROR;
     }
     if (CORBA::is_nil(setup.inport)) {
-        log::error("OutPort " + getName() +
-                   ": connection refused: the connector profile holds no InPortCdr reference");
+        log::warn("OutPort " + getName() +
+                  ": connection refused: the connector profile holds no InPortCdr reference");
         return RTC_ERROR;
     }
     if (usesSharedMemory(property_map)) {
@@ -172,14 +188,14 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
         setup.segment =
             SharedMemorySegment::open(stringProperty(properties, kSharedMemoryAddressKey), &error);
         if (!setup.segment) {
-            log::error("OutPort " + getName() + ": connection refused: " + error);
+            log::warn("OutPort " + getName() + ": connection refused: " + error);
             return BAD_PARAMETER;
         }
     }
     setup.peers = otherPorts(connector_profile);
     setup.onLost = [this](const std::string& id) { eraseConnector(id); };
     for (const std::string& warning : reading.warnings)
-        log::error("OutPort " + getName() + ": connection " + setup.id + ": " + warning);
+        log::warn("OutPort " + getName() + ": connection " + setup.id + ": " + warning);
 
     auto connection = std::make_shared<OutPortConnection>(std::move(setup));
     ConnectionPtr replaced;

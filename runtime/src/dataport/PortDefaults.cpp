@@ -15,7 +15,7 @@ PortSettings portSettingsFrom(const coil::Properties& settings, const std::strin
     std::vector<std::string> warnings;
     PortSettings result = readPortSettings(keys, warnings);
     for (const std::string& warning : warnings)
-        log::error(who + ": " + warning);
+        log::warn(who + ": " + warning);
     return result;
 }
 

@@ -88,10 +88,10 @@ bool RecordBuffer::admit(std::size_t size)
     // that keeps sending cannot fill the log.
     const unsigned long count = ++m_refused;
     if ((count & (count - 1)) == 0)
-        log::error("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
-                   " bytes, more than its max_record_size of " +
-                   std::to_string(m_maxRecordSize.load()) + " (" + std::to_string(count) +
-                   " refused so far)");
+        log::warn("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
+                  " bytes, more than its max_record_size of " +
+                  std::to_string(m_maxRecordSize.load()) + " (" + std::to_string(count) +
+                  " refused so far)");
     return false;
 }
 
@@ -137,8 +137,8 @@ OpenRTM::PortStatus RecordBuffer::receive(CdrSource& in)
         // Decoded once, into the pooled record's own storage.
         record->decode(in);
     } catch (const CORBA::SystemException& e) {
-        log::error("InPort " + m_portName + ": refused a record of " + std::to_string(in.size()) +
-                   " bytes that does not decode (" + e._name() + ")");
+        log::warn("InPort " + m_portName + ": refused a record of " + std::to_string(in.size()) +
+                  " bytes that does not decode (" + e._name() + ")");
         recycle(std::move(record));
         in.skipRest();
         return OpenRTM::PORT_ERROR;
@@ -183,12 +183,54 @@ OpenRTM::PortStatus RecordBuffer::receiveInEitherOrder(const unsigned char* data
     if (decodeInto(*record, data, size, order, exact))
         return queue(std::move(record));
     recycle(std::move(record));
-    log::error("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
-               " bytes that does not decode in either byte order");
+    log::warn("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
+              " bytes that does not decode in either byte order");
     return OpenRTM::PORT_ERROR;
 }
 
+namespace {
+thread_local const std::string* t_receivingConnection = nullptr;
+}
+
+ReceivingConnection::ReceivingConnection(const std::string& connector_id)
+    : m_previous(t_receivingConnection)
+{
+    t_receivingConnection = &connector_id;
+}
+
+ReceivingConnection::~ReceivingConnection()
+{
+    t_receivingConnection = m_previous;
+}
+
+std::string ReceivingConnection::current()
+{
+    return t_receivingConnection ? *t_receivingConnection : std::string();
+}
+
+void RecordBuffer::setPutObserver(PutObserver observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_putObserver = std::move(observer);
+}
+
 OpenRTM::PortStatus RecordBuffer::queue(std::unique_ptr<InPortRecord> record)
+{
+    PutObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observer = m_putObserver;
+    }
+    if (!observer)
+        return queueRecord(std::move(record));
+    cdrMemoryStream copy;
+    record->marshalTo(copy);
+    const OpenRTM::PortStatus status = queueRecord(std::move(record));
+    observer(copy, status);
+    return status;
+}
+
+OpenRTM::PortStatus RecordBuffer::queueRecord(std::unique_ptr<InPortRecord> record)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_ring.full() && m_policy.full != FullPolicy::Overwrite) {

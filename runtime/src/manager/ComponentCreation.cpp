@@ -6,6 +6,7 @@
 #include "ec/ExecutionRate.h"
 #include "coil/Log.h"
 #include "manager/ManagerConfig.h"
+#include <coil/LoggedValue.h>
 
 #include <coil/BoundedFile.h>
 
@@ -25,6 +26,19 @@ std::string hostName()
     if (gethostname(name, sizeof name - 1) != 0)
         return "localhost";
     return name;
+}
+
+// exec_cxt.periodic.type: the periodic context, or the one driven by tick().
+bool externallyTriggered(const std::string& instance_name, const std::string& type)
+{
+    if (type.empty() || type == "PeriodicExecutionContext")
+        return false;
+    if (type == "ExtTrigExecutionContext")
+        return true;
+    log::warn(instance_name + ": exec_cxt.periodic.type \"" + coil::loggedValue(type) +
+              "\" is not available on this runtime (PeriodicExecutionContext or "
+              "ExtTrigExecutionContext); using PeriodicExecutionContext");
+    return false;
 }
 
 } // namespace
@@ -59,8 +73,8 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
         long max_instance = 0;
         std::string max_text = factory.profile.getProperty("max_instance");
         if (!max_text.empty() && !coil::stringTo(max_instance, max_text.c_str()))
-            log::error("createComponent: max_instance \"" + max_text + "\" of " + type_name +
-                       " is not a number; no limit applies");
+            log::warn("createComponent: max_instance \"" + max_text + "\" of " + type_name +
+                      " is not a number; no limit applies");
         long alive = 0;
         for (const auto& hosted : m_impl->components)
             if (hosted.typeName == type_name)
@@ -101,8 +115,8 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
             break;
         }
         case coil::FileRead::Missing:
-            log::error(instance_name + ": cannot read config file \"" + config_path +
-                       "\"; using the profile's values");
+            log::warn(instance_name + ": cannot read config file \"" + config_path +
+                      "\"; using the profile's values");
             break;
         case coil::FileRead::Refused:
             // Not taken for an empty file: the program does not run on it.
@@ -130,8 +144,13 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
                                             m_impl->config.getProperty("exec_cxt.periodic.rate")),
                      rate_problem);
     if (!rate_problem.empty())
-        log::error(instance_name + ": " + rate_problem);
-    comp->startExecutionContext(rate);
+        log::warn(instance_name + ": " + rate_problem);
+    comp->startExecutionContext(
+        rate,
+        externallyTriggered(
+            instance_name,
+            properties.getProperty("exec_cxt.periodic.type",
+                                   m_impl->config.getProperty("exec_cxt.periodic.type"))));
 
     Hosted hosted{comp, type_name, factory.destroy, {}};
     RTObject_var ref = comp->getObjRef();

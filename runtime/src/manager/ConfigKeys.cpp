@@ -1,5 +1,7 @@
 #include "manager/ConfigKeys.h"
 
+#include "coil/YesNo.h"
+
 #include <coil/stringutil.h>
 
 #include <algorithm>
@@ -15,8 +17,9 @@ const std::vector<KnownKey>& knownKeys()
 {
     using U = KeyUse;
     using V = KeyValue;
-    // Add a key here when code starts reading it, so it is not reported as
-    // unknown. Keep groups by namespace.
+    // Add a key here when the runtime starts reading it, so it is not
+    // reported as unknown; a program's own keys are declared by the program
+    // (Manager::declareSettingKey). Keep groups by namespace.
     static const std::vector<KnownKey> table = {
         // ORB and naming service
         {"corba.nameservers", U::Read, V::Text},
@@ -28,17 +31,17 @@ const std::vector<KnownKey>& knownKeys()
         {"corba.master_manager", U::NotSupported, V::Text},
         {"corba.nameservice.replace_endpoint", U::NotSupported, V::Text},
         {"corba.alternate_iiop_addresses", U::NotSupported, V::Text},
-        {"naming.enable", U::Read, V::YesNo},
+        {"naming.enable", U::Read, V::YesNo, "YES"},
         {"naming.formats", U::Read, V::Text},
         {"naming.type", U::NotSupported, V::Text},
-        {"naming.update.enable", U::Read, V::YesNo},
+        {"naming.update.enable", U::Read, V::YesNo, "YES"},
         {"naming.update.interval", U::Read, V::Text}, // its reader checks the range
-        {"naming.update.rebind", U::Read, V::YesNo},
+        {"naming.update.rebind", U::Read, V::YesNo, "YES"},
 
         // Data-port connections: the process's defaults (ports check the values)
         {"dataport.stall_timeout", U::Read, V::Text},
         {"dataport.give_up_time", U::Read, V::Text},
-        {"dataport.allow_dup_connection", U::Read, V::YesNo},
+        {"dataport.allow_dup_connection", U::Read, V::YesNo, "NO"},
 
         // A component's port limits (its ports check the values)
         {"port.connection_limit", U::Read, V::Text},
@@ -48,7 +51,7 @@ const std::vector<KnownKey>& knownKeys()
 
         // Execution contexts
         {"exec_cxt.periodic.rate", U::Read, V::Text}, // checked per component, with its bounds
-        {"exec_cxt.periodic.type", U::NotSupported, V::Text},
+        {"exec_cxt.periodic.type", U::Read, V::Text}, // checked per component
         {"exec_cxt.evdriven.type", U::NotSupported, V::Text},
         {"exec_cxt.sync_transition", U::NotSupported, V::Text},
         {"exec_cxt.sync_activation", U::NotSupported, V::Text},
@@ -60,7 +63,7 @@ const std::vector<KnownKey>& knownKeys()
         {"exec_cxt.reset_timeout", U::NotSupported, V::Text},
 
         // The runtime's own lines
-        {"logger.enable", U::Read, V::YesNo},
+        {"logger.enable", U::Read, V::YesNo, "YES"},
         {"logger.file_name", U::Read, V::Text},
         {"logger.log_level", U::Read, V::LogLevel},
         {"logger.date_format", U::Read, V::Text},
@@ -71,11 +74,11 @@ const std::vector<KnownKey>& knownKeys()
 
         // The manager
         {"manager.name", U::Read, V::Text},
-        {"manager.shutdown_on_nortcs", U::Read, V::YesNo},
+        {"manager.shutdown_on_nortcs", U::Read, V::YesNo, "YES"},
         {"manager.ior_file", U::Read, V::Text},
         {"manager.components.preconnect", U::Read, V::Text},
         {"manager.components.preactivation", U::Read, V::Text},
-        {"manager.components.precreate", U::NotSupported, V::Text},
+        {"manager.components.precreate", U::Read, V::Text},
         {"manager.is_master", U::NotSupported, V::YesNo},
         {"manager.corba_servant", U::NotSupported, V::YesNo},
         {"manager.naming_formats", U::NotSupported, V::Text},
@@ -85,6 +88,9 @@ const std::vector<KnownKey>& knownKeys()
         {"manager.termination_waittime", U::NotSupported, V::Text},
         {"manager.supported_languages", U::NotSupported, V::Text},
         {"manager.language", U::NotSupported, V::Text},
+        {"manager.modules.load_path", U::Read, V::Text},
+        {"manager.modules.preload", U::Read, V::Text},
+        {"manager.preload.modules", U::Read, V::Text}, // the later releases' spelling
         {"manager.modules.**", U::NotSupported, V::Text},
         {"manager.local_service.**", U::NotSupported, V::Text},
         {"manager.os.**", U::NotSupported, V::Text},
@@ -95,25 +101,8 @@ const std::vector<KnownKey>& knownKeys()
         {"config.version", U::Read, V::Text},
         {"openrtm.version", U::Read, V::Text},
 
-        // Defaults of the process's data-port connections
-        {"dataport.stall_timeout", U::Read, V::Text},
-        {"dataport.give_up_time", U::Read, V::Text},
-        {"dataport.allow_dup_connection", U::Read, V::YesNo},
-
         // A component's configuration parameters (conf.default.NAME, sets).
         {"conf.**", U::Read, V::Text},
-
-        // The capture program (camera SDK and sources)
-        {"camera.sdk.library", U::Read, V::Text},
-        {"camera.sdk.rig", U::Read, V::Text},
-        {"camera.sdk.call_log", U::Read, V::Text},
-        {"camera.sdk.symbol.*", U::Read, V::Text},
-        {"camera.source.*", U::Read, V::Text},
-
-        // Shared by the capture and composer programs
-        {"skyplan.timestamps", U::Read, V::YesNo},
-        // The composer: its composing CPU, reported at deactivation
-        {"skyplan.composition_cpu", U::Read, V::YesNo},
     };
     return table;
 }
@@ -206,14 +195,17 @@ const char* describe(KeyValue kind)
 
 } // namespace
 
-const KnownKey* findKnownKey(const std::string& key)
+const KnownKey* findKnownKey(const std::string& key, const std::vector<KnownKey>& declared)
 {
     std::vector<std::string> parts = segments(key);
     if (const KnownKey* known = findInTable(parts))
         return known;
+    for (const auto& entry : declared)
+        if (matches(segments(entry.pattern), parts))
+            return &entry;
     // "<category>.<type or instance>.<rest>": a component's own settings.
     if (parts.size() >= 3 && !isNamespace(parts[0])) {
-        static const KnownKey configFile{"*.*.config_file", KeyUse::Read, KeyValue::Text};
+        static const KnownKey configFile{"*.*.config_file", KeyUse::Read, KeyValue::Text, ""};
         std::vector<std::string> rest(parts.begin() + 2, parts.end());
         if (rest.size() == 1 && rest[0] == "config_file")
             return &configFile;
@@ -222,17 +214,18 @@ const KnownKey* findKnownKey(const std::string& key)
     return nullptr;
 }
 
-std::string nearestKnownKey(const std::string& key)
+std::string nearestKnownKey(const std::string& key, const std::vector<KnownKey>& declared)
 {
     std::string best;
     std::size_t best_distance = std::string::npos;
-    for (const auto& known : knownKeys()) {
-        std::size_t distance = editDistance(key, known.pattern);
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = known.pattern;
+    for (const auto* table : {&knownKeys(), &declared})
+        for (const auto& known : *table) {
+            std::size_t distance = editDistance(key, known.pattern);
+            if (distance < best_distance) {
+                best_distance = distance;
+                best = known.pattern;
+            }
         }
-    }
     return best;
 }
 
@@ -243,8 +236,7 @@ bool valueFits(KeyValue kind, const std::string& value)
     case KeyValue::Text:
         return true;
     case KeyValue::YesNo:
-        return text == "YES" || text == "NO" || text == "TRUE" || text == "FALSE" || text == "ON" ||
-            text == "OFF" || text == "1" || text == "0";
+        return coil::isBoolWord(text, "YES", "NO");
     case KeyValue::PositiveNumber: {
         char* end = nullptr;
         double number = std::strtod(text.c_str(), &end);
@@ -262,7 +254,8 @@ bool valueFits(KeyValue kind, const std::string& value)
     return true;
 }
 
-std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys)
+std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys,
+                                   const std::vector<KnownKey>& declared)
 {
     std::vector<std::string> lines;
     std::set<std::string> reported;
@@ -274,13 +267,18 @@ std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys)
         const KeyOrigin& entry = keys[i];
         if (reported.count(entry.key) != 0)
             continue;
-        const KnownKey* known = findKnownKey(entry.key);
+        const KnownKey* known = findKnownKey(entry.key, declared);
         std::string line;
         if (known == nullptr)
             line = entry.where + ": unknown key \"" + entry.key +
-                "\" ignored (nearest known key: " + nearestKnownKey(entry.key) + ")";
+                "\" ignored (nearest known key: " + nearestKnownKey(entry.key, declared) + ")";
         else if (known->use == KeyUse::NotSupported)
             line = entry.where + ": " + entry.key + " is not supported by this runtime; ignored";
+        else if (last[entry.key] == i && known->value == KeyValue::YesNo &&
+                 !valueFits(known->value, entry.value))
+            line = entry.where + ": " +
+                yesNoProblem(entry.key, entry.value,
+                             coil::toBool(known->defaultValue, "YES", "NO", false));
         else if (last[entry.key] == i && !valueFits(known->value, entry.value))
             line = entry.where + ": " + entry.key + " \"" + entry.value + "\" is not " +
                 describe(known->value) + "; using the default";

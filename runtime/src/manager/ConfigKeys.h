@@ -21,7 +21,7 @@ enum class KeyUse {
 // the key's default applies.
 enum class KeyValue {
     Text, // anything
-    YesNo, // YES/NO, true/false, on/off, 1/0 (any case)
+    YesNo, // YES or NO in any letter case, as coil::toBool reads them
     PositiveNumber, // a finite number above 0
     Count, // a whole number 0 or above
     LogLevel // SILENT FATAL ERROR WARN INFO DEBUG TRACE VERBOSE PARANOID
@@ -30,21 +30,26 @@ enum class KeyValue {
 struct KnownKey {
     // Dot-separated; "*" stands for one segment, a final "**" for any rest
     // ("conf.**", "camera.source.*").
-    const char* pattern;
+    std::string pattern;
     KeyUse use;
     KeyValue value;
+    std::string defaultValue = std::string(); // named when a YES/NO value does not fit
 };
 
+// The runtime's own keys; a program declares its own (Manager::declareSettingKey).
 const std::vector<KnownKey>& knownKeys();
 
 // The table entry that key matches, or nullptr. A key of the form
 // "<category>.<name>.<rest>", whose first segment is no namespace of the
 // table, is a component's own key and matches when <rest> does (or is
 // "config_file").
-const KnownKey* findKnownKey(const std::string& key);
+// `declared` holds the program's own keys.
+const KnownKey* findKnownKey(const std::string& key,
+                             const std::vector<KnownKey>& declared = std::vector<KnownKey>());
 
 // The known pattern closest to key by edit distance.
-std::string nearestKnownKey(const std::string& key);
+std::string nearestKnownKey(const std::string& key,
+                            const std::vector<KnownKey>& declared = std::vector<KnownKey>());
 
 // Whether value fits kind.
 bool valueFits(KeyValue kind, const std::string& value);
@@ -59,6 +64,7 @@ struct KeyOrigin {
 // One line for each key that is unknown, not supported or whose value in
 // force (its last one) does not fit its kind; each key at most once, in the
 // order given.
-std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys);
+std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys,
+                                   const std::vector<KnownKey>& declared = std::vector<KnownKey>());
 
 } // namespace RTC

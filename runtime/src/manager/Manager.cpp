@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <coil/stringutil.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,8 @@ Manager* Manager::init(int argc, char** argv)
     }
     std::vector<std::string> problems = command_line.problems;
     std::string refused;
-    impl.config = loadManagerConfig(command_line, problems, &impl.configFile, &refused);
+    impl.config =
+        loadManagerConfig(command_line, problems, &impl.configFile, &impl.programKeys, &refused);
     if (!refused.empty()) {
         log::error(refused);
         std::exit(1);
@@ -111,7 +113,7 @@ void Manager::Impl::initOrb()
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
     startOrbOrExit(args, config, orbOptions, orb, poa);
     poaManager = poa->the_POAManager();
-    if (isYes(config.getProperty("naming.enable"))) {
+    if (coil::toBool(config.getProperty("naming.enable"), "YES", "NO", true)) {
         naming.reset(new NamingBinder(orb, nameServiceLocations(config)));
         startNamingUpdates();
     }
@@ -122,7 +124,7 @@ void Manager::Impl::startNamingUpdates()
     std::vector<std::string> problems;
     NamingUpdateSettings settings = namingUpdateSettings(config, problems);
     for (const auto& problem : problems)
-        log::error(problem);
+        log::warn(problem);
     if (!settings.enabled)
         return;
     // A failed bind wakes the checks; after a check that did not settle
@@ -193,6 +195,17 @@ void Manager::setModuleInitProc(ModuleInitProc proc)
     m_impl->moduleInit = proc;
 }
 
+void Manager::declareSettingKey(const std::string& pattern)
+{
+    m_impl->declaredKeys.push_back({pattern, KeyUse::Read, KeyValue::Text});
+}
+
+void Manager::declareYesNoSetting(const std::string& key, bool default_value)
+{
+    m_impl->declaredKeys.push_back(
+        {key, KeyUse::Read, KeyValue::YesNo, default_value ? "YES" : "NO"});
+}
+
 bool Manager::activateManager()
 {
     try {
@@ -201,8 +214,13 @@ bool Manager::activateManager()
         log::error(std::string("cannot activate the POA manager: ") + e._name());
         return false;
     }
+    m_impl->preloadModules(*this);
     if (m_impl->moduleInit != nullptr)
         m_impl->moduleInit(this);
+    for (const auto& line : checkKeys(m_impl->programKeys, m_impl->declaredKeys))
+        log::warn(line);
+    m_impl->programKeys.clear();
+    m_impl->precreate(*this);
     m_impl->preConnect();
     m_impl->preActivate();
     return true;
@@ -256,7 +274,8 @@ void Manager::Impl::serve()
             }
         }
         bool none_left = components.empty();
-        const bool ending = none_left && isYes(config.getProperty("manager.shutdown_on_nortcs"));
+        const bool ending = none_left &&
+            coil::toBool(config.getProperty("manager.shutdown_on_nortcs"), "YES", "NO", true);
         lock.unlock();
         if (ending)
             beginStop();

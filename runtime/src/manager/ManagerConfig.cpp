@@ -193,17 +193,18 @@ coil::Properties managerDefaults()
 
 coil::Properties loadManagerConfig(const CommandLine& command_line,
                                    std::vector<std::string>& problems, std::string* file_used,
-                                   std::string* refused)
+                                   std::vector<KeyOrigin>* program_keys, std::string* refused)
 {
     return loadManagerConfig(command_line, problems, std::getenv("RTC_MANAGER_CONFIG"),
-                             systemConfigLocations(), file_used, refused);
+                             systemConfigLocations(), file_used, program_keys, refused);
 }
 
 coil::Properties loadManagerConfig(const CommandLine& command_line,
                                    std::vector<std::string>& problems,
                                    const char* environment_value,
                                    const std::vector<std::string>& system_locations,
-                                   std::string* file_used, std::string* refused)
+                                   std::string* file_used, std::vector<KeyOrigin>* program_keys,
+                                   std::string* refused)
 {
     const coil::Properties defaults = managerDefaults();
     coil::Properties config = defaults;
@@ -246,8 +247,16 @@ coil::Properties loadManagerConfig(const CommandLine& command_line,
         config.setProperty("corba.endpoints",
                            endpointsWithPort(effectiveEndpoints(config), command_line.port));
 
-    for (const auto& line : checkKeys(origins))
-        problems.push_back(line);
+    if (program_keys != nullptr) {
+        std::vector<KeyOrigin> runtime_keys;
+        for (const auto& origin : origins)
+            (findKnownKey(origin.key) != nullptr ? runtime_keys : *program_keys).push_back(origin);
+        for (const auto& line : checkKeys(runtime_keys))
+            problems.push_back(line);
+    } else {
+        for (const auto& line : checkKeys(origins))
+            problems.push_back(line);
+    }
     // A value that does not convert gives way to the default.
     for (const auto& origin : origins) {
         const KnownKey* known = findKnownKey(origin.key);
@@ -259,7 +268,7 @@ coil::Properties loadManagerConfig(const CommandLine& command_line,
         else
             config.removeProperty(origin.key);
     }
-    if (isYes(config.getProperty("naming.enable")) &&
+    if (coil::toBool(config.getProperty("naming.enable"), "YES", "NO", true) &&
         trim(config.getProperty("naming.formats")).empty())
         problems.push_back(
             "naming.formats is empty: components are not registered in the naming service");
@@ -511,14 +520,6 @@ std::vector<PreConnection> parsePreConnections(const std::string& text,
 std::vector<std::string> parseNameList(const std::string& text)
 {
     return splitList(text, ",");
-}
-
-bool isYes(const std::string& text)
-{
-    std::string lower;
-    for (char c : trim(text))
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "yes" || lower == "true" || lower == "1" || lower == "on";
 }
 
 } // namespace RTC

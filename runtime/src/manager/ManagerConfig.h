@@ -3,6 +3,8 @@
 // a component's merged properties.
 #pragma once
 
+#include "manager/ConfigKeys.h"
+
 #include <coil/Properties.h>
 
 #include <string>
@@ -42,19 +44,22 @@ coil::Properties managerDefaults();
 // then the overrides, then -p. Problems (a missing -f file, unknown or
 // unsupported keys, values that do not convert, which fall back to their
 // defaults) are appended to problems; the result is usable either way.
-// file_used receives the path of the file read ("" when none). A file that
-// is a directory, a device or over coil::kConfigFileLimit is not taken for
-// an empty one: refused receives one line naming it, and the program is not
-// to start.
+// file_used receives the path of the file read ("" when none). With
+// program_keys, keys that are not the runtime's are not reported here but
+// handed back, to be checked against the keys the program declares. A file
+// that is a directory, a device or over coil::kConfigFileLimit is not taken
+// for an empty one: refused receives one line naming it, and the program is
+// not to start.
 coil::Properties loadManagerConfig(const CommandLine& command_line,
                                    std::vector<std::string>& problems,
                                    std::string* file_used = nullptr,
+                                   std::vector<KeyOrigin>* program_keys = nullptr,
                                    std::string* refused = nullptr);
-coil::Properties loadManagerConfig(const CommandLine& command_line,
-                                   std::vector<std::string>& problems,
-                                   const char* environment_value,
-                                   const std::vector<std::string>& system_locations,
-                                   std::string* file_used, std::string* refused = nullptr);
+coil::Properties
+loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
+                  const char* environment_value, const std::vector<std::string>& system_locations,
+                  std::string* file_used, std::vector<KeyOrigin>* program_keys = nullptr,
+                  std::string* refused = nullptr);
 
 // The endpoints the ORB listens on: corba.endpoints, or the older singular
 // corba.endpoint when the plural is not set.
@@ -114,8 +119,5 @@ std::vector<PreConnection> parsePreConnections(const std::string& text,
 
 // manager.components.preactivation: instance names separated by commas.
 std::vector<std::string> parseNameList(const std::string& text);
-
-// "YES"/"yes"/"true"/"1"/... as true.
-bool isYes(const std::string& text);
 
 } // namespace RTC

@@ -5,6 +5,7 @@
 #include <rtm/Manager.h>
 #include <rtm/RTObject.h>
 
+#include "manager/ConfigKeys.h"
 #include "naming/NamingBinder.h"
 
 #include <condition_variable>
@@ -40,6 +41,10 @@ struct Manager::Impl {
     PortableServer::POA_var poa;
     PortableServer::POAManager_var poaManager;
     ModuleInitProc moduleInit = nullptr;
+    // Keys of the configuration that are not the runtime's, checked against
+    // the program's declared keys once its module init procedure has run.
+    std::vector<KeyOrigin> programKeys;
+    std::vector<KnownKey> declaredKeys;
     std::unique_ptr<NamingBinder> naming;
 
     std::mutex mutex;
@@ -62,6 +67,10 @@ struct Manager::Impl {
     RTC::PortService_ptr findPort(const std::string& port_name);
     void preConnect();
     void preActivate();
+    // manager.modules.preload (or manager.preload.modules) from
+    // manager.modules.load_path; manager.components.precreate.
+    void preloadModules(Manager& manager);
+    void precreate(Manager& manager);
     void serve();
     // Arms the stop's watchdog and shortens the naming calls.
     void beginStop();

@@ -38,7 +38,7 @@ void Manager::Impl::preConnect()
     auto connections =
         parsePreConnections(config.getProperty("manager.components.preconnect"), problems);
     for (const auto& problem : problems)
-        log::error(problem);
+        log::warn(problem);
     for (const auto& connection : connections) {
         RTC::PortService_var out = findPort(connection.outPort);
         RTC::PortService_var in = findPort(connection.inPort);

@@ -89,7 +89,7 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
     for (const auto& location : m_locations) {
         try {
             if (!bindIn(location, registration)) {
-                log::error(owner + ": " + location + " is not a naming service; not bound there");
+                log::warn(owner + ": " + location + " is not a naming service; not bound there");
                 continue;
             }
             log::info(owner + " bound as " + path + " in " + location);
@@ -101,13 +101,13 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
                 m_unreachable.insert(location);
                 reportUnreachable(location, owner);
             } else {
-                log::error(owner + ": binding " + path + " in " + location + " failed (" +
-                           e._name() + "); running without a name there");
+                log::warn(owner + ": binding " + path + " in " + location + " failed (" +
+                          e._name() + "); running without a name there");
             }
         } catch (const CORBA::Exception& e) {
             trouble = true;
-            log::error(owner + ": binding " + path + " in " + location + " failed (" + e._name() +
-                       "); running without a name there");
+            log::warn(owner + ": binding " + path + " in " + location + " failed (" + e._name() +
+                      "); running without a name there");
         }
     }
     if (trouble && m_onTrouble)
@@ -164,10 +164,10 @@ bool NamingBinder::refresh(bool rebind)
                 m_unreachable.insert(location);
                 continue;
             }
-            log::error(std::string("naming check in ") + location + " failed (" + e._name() + ")");
+            log::warn(std::string("naming check in ") + location + " failed (" + e._name() + ")");
         } catch (const CORBA::Exception& e) {
             settled = false;
-            log::error(std::string("naming check in ") + location + " failed (" + e._name() + ")");
+            log::warn(std::string("naming check in ") + location + " failed (" + e._name() + ")");
         }
     }
     return settled;
@@ -177,8 +177,8 @@ void NamingBinder::reportUnreachable(const std::string& location, const std::str
 {
     if (!m_reported.insert(location).second)
         return;
-    log::error(owner + ": naming service " + location +
-               " cannot be reached; running without a name there");
+    log::warn(owner + ": naming service " + location +
+              " cannot be reached; running without a name there");
 }
 
 void NamingBinder::forget(const std::string& path)

@@ -13,8 +13,10 @@ NamingUpdateSettings namingUpdateSettings(const coil::Properties& config,
                                           std::vector<std::string>& problems)
 {
     NamingUpdateSettings settings;
-    settings.enabled = isYes(config.getProperty("naming.update.enable", "YES"));
-    settings.rebind = isYes(config.getProperty("naming.update.rebind", "YES"));
+    settings.enabled =
+        coil::toBool(config.getProperty("naming.update.enable", "YES"), "YES", "NO", true);
+    settings.rebind =
+        coil::toBool(config.getProperty("naming.update.rebind", "YES"), "YES", "NO", true);
     const std::string text = coil::trim(config.getProperty("naming.update.interval", "10"));
     char* end = nullptr;
     double seconds = std::strtod(text.c_str(), &end);

@@ -207,7 +207,7 @@ TEST_F(TuneProgramTest, FaultFromAnotherToolIsNamedAndRecovered)
 {
     ASSERT_TRUE(waitForState("ACTIVE"));
     // Another tool sets a value the page would have refused.
-    composer->rtctl({"conf", "SkyplanComposer0", "set", "Coord_X_A", "300"});
+    composer->rtctl({"conf", "SkyplanComposer0", "set", "--force", "Coord_X_A", "300"});
     ASSERT_TRUE(waitForState("ERROR")) << composer->composer().describe();
     std::this_thread::sleep_for(200ms);
     const std::uint64_t frames_in_error = framesReceived();
@@ -339,4 +339,20 @@ TEST_F(TuneProgramTest, OwnConnectionMadeAgainAfterARestartAndEndedWithTheTool)
 
     EXPECT_EQ(tune->stop(), 0) << tune->process().describe();
     EXPECT_FALSE(connected()) << "skyplan-tune left its connection behind";
+}
+
+TEST_F(TuneProgramTest, SecondTunerOnTheSamePortIsRefused)
+{
+    const std::string address = "127.0.0.1:" + std::to_string(tune->port());
+    CommandResult second =
+        runProgram(binPath("skyplan-tune"), {"--ns", ns.address(), "--listen", address}, 30s);
+    EXPECT_EQ(second.exitCode, 1) << second.describe();
+    EXPECT_EQ(second.err,
+              "skyplan-tune: cannot listen on " + address + ": Address already in use\n")
+        << second.describe();
+    EXPECT_EQ(second.out.find("skyplan-tune: open"), std::string::npos) << second.describe();
+
+    // Every request still reaches the first tuner alone.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(tune->get("/api/state").status, 200);
 }

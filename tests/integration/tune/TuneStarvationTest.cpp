@@ -72,7 +72,7 @@ TEST_F(TuneStarvation, ThePageAnswersUnderIdleSlowAndStreamingClients)
     const std::vector<std::string> refusals = load->streamRefusals();
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_EQ(refusals[0],
-              "the composite is streamed to 32 viewers already; close one and "
+              "the images are streamed to 32 viewers already; close one and "
               "reload\n");
     expectPageAnswers("and the stream cap reached");
 

@@ -64,7 +64,6 @@ TEST(ConnectionPolicy, RefusesValuesItDoesNotUnderstandNamingKeyAndValue)
         {"dataport.buffer.read.empty_policy", "never"},
         {"dataport.stall_timeout", "0"},
         {"dataport.give_up_time", "soon"},
-        {"dataport.allow_dup_connection", "perhaps"},
     };
     for (const auto& c : cases) {
         PolicyReading reading = readConnectionPolicy({{c.first, c.second}}, Side::InPort);

@@ -3,6 +3,7 @@
 #include "FreshWorkingDirectory.h"
 #include "TempDir.h"
 
+#include <coil/stringutil.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,7 +58,7 @@ TEST(ManagerConfig, DefaultsOfTheMiddleware)
     EXPECT_EQ(config.getProperty("corba.nameservers"), "localhost");
     EXPECT_EQ(config.getProperty("naming.formats"), "%h.host_cxt/%n.rtc");
     EXPECT_EQ(config.getProperty("exec_cxt.periodic.rate"), "1000");
-    EXPECT_TRUE(RTC::isYes(config.getProperty("naming.enable")));
+    EXPECT_TRUE(coil::toBool(config.getProperty("naming.enable"), "YES", "NO", true));
 }
 
 using ManagerConfigFiles = FreshWorkingDirectory;
