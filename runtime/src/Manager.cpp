@@ -56,6 +56,7 @@ Manager* Manager::init(int argc, char** argv)
     std::vector<std::string> problems = command_line.problems;
     impl.config = loadManagerConfig(command_line, problems, &impl.configFile);
     impl.orbOptions = command_line.orbOptions;
+    impl.tls = startTlsOrExit(impl.config, command_line.overrides);
     for (const auto& problem : log::configure(impl.config, static_cast<long>(getpid())))
         problems.push_back(problem);
     for (const auto& problem : problems)
@@ -83,10 +84,13 @@ void Manager::Impl::initOrb()
 {
     std::vector<std::string> args = orbArguments(config);
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
-    startOrbOrExit(args, config, orbOptions, orb, poa);
+    startOrbOrExit(tls::orbArguments(tls, args), config, orbOptions, orb, poa);
     poaManager = poa->the_POAManager();
     if (isYes(config.getProperty("naming.enable"))) {
-        naming.reset(new NamingBinder(orb, nameServiceLocations(config)));
+        std::vector<std::string> locations;
+        for (const auto& location : nameServiceLocations(config))
+            locations.push_back(tls::reachableLocation(tls, location));
+        naming.reset(new NamingBinder(orb, locations));
         startNamingUpdates();
     }
 }

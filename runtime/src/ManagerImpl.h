@@ -6,6 +6,7 @@
 #include <rtm/RTObject.h>
 
 #include "NamingBinder.h"
+#include "tls/TlsStartup.h"
 
 #include <condition_variable>
 #include <deque>
@@ -36,6 +37,7 @@ struct Manager::Impl {
     coil::Properties config;
     std::string configFile;  // the rtc.conf read, "" when none
     std::vector<std::string> orbOptions;
+    tls::Settings tls;
     CORBA::ORB_var orb;
     PortableServer::POA_var poa;
     PortableServer::POAManager_var poaManager;

@@ -6,6 +6,7 @@
 #include "LoggedValue.h"
 
 #include <coil/stringutil.h>
+#include <rtm/SecureTransport.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -170,7 +171,8 @@ void startOrbOrExit(const std::vector<std::string>& args, const coil::Properties
     std::vector<std::string> messages = takeMessages();
     if (failure.empty()) {
         for (const auto& message : messages)
-            std::fputs(message.c_str(), stderr);
+            if (!tls::isPlainOrbNotice(message))
+                std::fputs(message.c_str(), stderr);
         return;
     }
     log::error(orbFailureLine(config, orb_options, messages, failure));

@@ -5,6 +5,8 @@
 #include "CompositeStream.h"
 #include "TuneServer.h"
 
+#include <rtm/SecureTransport.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -16,13 +18,14 @@ namespace {
 
 const char* const kUsage =
     "usage: skyplan-tune [--ns HOST:PORT] [--component NAME] [--listen ADDR:PORT] [--save FILE]\n"
-    "                    [--stream COMP:PORT] [--orb-endpoint ADDR]\n"
+    "                    [--stream COMP:PORT] [--orb-endpoint ADDR] [--conf FILE]\n"
     "  --ns            naming service (default: RTCTL_NS, else localhost:2809)\n"
     "  --component     the component to tune (default SkyplanComposer0)\n"
     "  --listen        where the page is served (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --save FILE     where Save writes the configuration file (default: offered as a download)\n"
     "  --stream        the image OutPort shown (default: the component's SkyplanDataOut, if it has one)\n"
-    "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n";
+    "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n"
+    "  --conf FILE     TLS settings (corba.ssl.* keys; default: the file named by RTCTL_CONF)\n";
 
 struct Options {
     std::string ns;
@@ -31,6 +34,7 @@ struct Options {
     std::string save;
     std::string stream;
     std::string orbEndpoint = "127.0.0.1";
+    std::string conf;
 };
 
 int usageError(const std::string& message)
@@ -72,6 +76,7 @@ int main(int argc, char** argv)
             : arg == "--save"               ? &options.save
             : arg == "--stream"             ? &options.stream
             : arg == "--orb-endpoint"       ? &options.orbEndpoint
+            : arg == "--conf"               ? &options.conf
                                             : nullptr;
         if (!target)
             return usageError("unknown argument " + arg);
@@ -94,15 +99,24 @@ int main(int argc, char** argv)
 
     CORBA::ORB_var orb;
     try {
-        orb = rtctl::initToolOrb(options.orbEndpoint);
+        orb = rtctl::initToolOrb(options.orbEndpoint, options.conf);
+    } catch (const rtctl::Error& e) {
+        std::cerr << "skyplan-tune: " << e.what() << "\n";
+        return 1;
     } catch (const CORBA::Exception& e) {
         std::cerr << "skyplan-tune: cannot start the ORB (" << e._name() << ")\n";
         return 1;
     }
 
+    RTC::tls::NameServiceAddress address;
+    if (!RTC::tls::parseNameServiceAddress(options.ns, address)) {
+        orb->destroy();
+        return usageError("--ns takes HOST:PORT or corbaloc:ssliop:HOST:PORT, not \"" + options.ns + "\"");
+    }
+    rtctl::namingOverTls() = address.tls;
     int status = 0;
     {
-        rtctl::Client client(orb, options.ns);
+        rtctl::Client client(orb, address.hostPort);
         tune::ComponentLink component(client, options.component);
         tune::ComponentDescription description;
         std::string stream_spec = options.stream;
