@@ -32,7 +32,11 @@ TEST(ConfigKeys, EachKeyIsHonouredOrReportedWithItsLine)
         {"カメラ.Octograb.config_file", "conf/Octograb.conf", "", "conf/Octograb.conf"},
         {"Viewer.SkyplanImageViewer0.exec_cxt.periodic.rate", "30", "", "30"},
         {"manager.is_master", "YES", "manager.is_master is not supported", "YES"},
-        {"manager.modules.load_path", "/opt", "manager.modules.load_path is not supported", "/opt"},
+        {"manager.modules.abs_path", "/opt", "manager.modules.abs_path is not supported", "/opt"},
+        // A middleware rtc.conf for TLS: its module is built in here.
+        {"manager.modules.load_path", "/opt", "", "/opt"},
+        {"manager.preload.modules", "SSLTransport.so", "", "SSLTransport.so"},
+        {"corba.ssl.key_file", "/etc/skyplan/tls/a.pem", "", "/etc/skyplan/tls/a.pem"},
         {"timer.enable", "YES", "timer.enable is not supported", "YES"},
         {"corba.endpiont", "127.0.0.1:", "unknown key \"corba.endpiont\" ignored (nearest known key: corba.endpoint)",
          "127.0.0.1:"},

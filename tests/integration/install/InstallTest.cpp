@@ -36,7 +36,8 @@ TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFold
           "lib/systemd/system/skyplan-capture.service",
           "lib/systemd/system/skyplan-composer.service",
           "lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf",
-          "lib/systemd/user/skyplan-viewer.service"})
+          "lib/systemd/user/skyplan-viewer.service", "share/skyplan/omniorb-nameserver-tls.conf",
+          "share/skyplan/omninames-tls.cfg"})
         EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
     // The units name this prefix and keep to the service conventions.
     const std::string capture = readFile(prefix + "/lib/systemd/system/skyplan-capture.service");
@@ -50,6 +51,12 @@ TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFold
         readFile(prefix + "/lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf")
             .find("-always -ORBendPoint giop:tcp:127.0.0.1:2809"),
         std::string::npos);
+
+    // The naming service's TLS variant preloads the transport and serves TLS only.
+    const std::string tls_dropin = readFile(prefix + "/share/skyplan/omniorb-nameserver-tls.conf");
+    for (const char* line : {"Environment=LD_PRELOAD=/usr/lib/", "-ORBendPoint giop:ssl::2809",
+                             "Environment=OMNIORB_CONFIG="})
+        EXPECT_NE(tls_dropin.find(line), std::string::npos) << line << "\n" << tls_dropin;
 
     // A component of one's own, built out of tree with find_package.
     const std::string build = top.file("tiny-build");
