@@ -42,7 +42,7 @@ const std::vector<KnownKey>& knownKeys()
         {"naming.formats", U::Read, V::Text},
         {"naming.type", U::NotSupported, V::Text},
         {"naming.update.enable", U::Read, V::YesNo},
-        {"naming.update.interval", U::Read, V::Text},  // its reader checks the range
+        {"naming.update.interval", U::Read, V::Text}, // its reader checks the range
         {"naming.update.rebind", U::Read, V::YesNo},
 
         // Data-port connections: the process's defaults (ports check the values)
@@ -57,7 +57,7 @@ const std::vector<KnownKey>& knownKeys()
         {"port.inport.*.max_record_size", U::Read, V::Text},
 
         // Execution contexts
-        {"exec_cxt.periodic.rate", U::Read, V::Text},  // checked per component, with its bounds
+        {"exec_cxt.periodic.rate", U::Read, V::Text}, // checked per component, with its bounds
         {"exec_cxt.periodic.type", U::NotSupported, V::Text},
         {"exec_cxt.evdriven.type", U::NotSupported, V::Text},
         {"exec_cxt.sync_transition", U::NotSupported, V::Text},
@@ -136,7 +136,8 @@ std::vector<std::string> segments(const std::string& key)
     std::size_t begin = 0;
     while (true) {
         std::size_t dot = key.find('.', begin);
-        parts.push_back(key.substr(begin, dot == std::string::npos ? std::string::npos : dot - begin));
+        parts.push_back(
+            key.substr(begin, dot == std::string::npos ? std::string::npos : dot - begin));
         if (dot == std::string::npos)
             return parts;
         begin = dot + 1;
@@ -180,7 +181,8 @@ std::size_t editDistance(const std::string& a, const std::string& b)
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -198,11 +200,16 @@ std::string upper(const std::string& text)
 const char* describe(KeyValue kind)
 {
     switch (kind) {
-    case KeyValue::YesNo: return "YES or NO";
-    case KeyValue::PositiveNumber: return "a number above 0";
-    case KeyValue::Count: return "a whole number 0 or above";
-    case KeyValue::LogLevel: return "SILENT, FATAL, ERROR, WARN, INFO, DEBUG, TRACE, VERBOSE or PARANOID";
-    case KeyValue::Text: break;
+    case KeyValue::YesNo:
+        return "YES or NO";
+    case KeyValue::PositiveNumber:
+        return "a number above 0";
+    case KeyValue::Count:
+        return "a whole number 0 or above";
+    case KeyValue::LogLevel:
+        return "SILENT, FATAL, ERROR, WARN, INFO, DEBUG, TRACE, VERBOSE or PARANOID";
+    case KeyValue::Text:
+        break;
     }
     return "text";
 }
@@ -247,7 +254,7 @@ bool valueFits(KeyValue kind, const std::string& value)
         return true;
     case KeyValue::YesNo:
         return text == "YES" || text == "NO" || text == "TRUE" || text == "FALSE" || text == "ON" ||
-               text == "OFF" || text == "1" || text == "0";
+            text == "OFF" || text == "1" || text == "0";
     case KeyValue::PositiveNumber: {
         char* end = nullptr;
         double number = std::strtod(text.c_str(), &end);
@@ -256,7 +263,8 @@ bool valueFits(KeyValue kind, const std::string& value)
     case KeyValue::Count:
         return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
     case KeyValue::LogLevel:
-        for (const char* level : {"SILENT", "FATAL", "ERROR", "WARN", "INFO", "DEBUG", "TRACE", "VERBOSE", "PARANOID"})
+        for (const char* level :
+             {"SILENT", "FATAL", "ERROR", "WARN", "INFO", "DEBUG", "TRACE", "VERBOSE", "PARANOID"})
             if (text == level)
                 return true;
         return false;
@@ -279,13 +287,13 @@ std::vector<std::string> checkKeys(const std::vector<KeyOrigin>& keys)
         const KnownKey* known = findKnownKey(entry.key);
         std::string line;
         if (known == nullptr)
-            line = entry.where + ": unknown key \"" + entry.key + "\" ignored (nearest known key: " +
-                   nearestKnownKey(entry.key) + ")";
+            line = entry.where + ": unknown key \"" + entry.key +
+                "\" ignored (nearest known key: " + nearestKnownKey(entry.key) + ")";
         else if (known->use == KeyUse::NotSupported)
             line = entry.where + ": " + entry.key + " is not supported by this runtime; ignored";
         else if (last[entry.key] == i && !valueFits(known->value, entry.value))
-            line = entry.where + ": " + entry.key + " \"" + entry.value + "\" is not " + describe(known->value) +
-                   "; using the default";
+            line = entry.where + ": " + entry.key + " \"" + entry.value + "\" is not " +
+                describe(known->value) + "; using the default";
         if (line.empty())
             continue;
         reported.insert(entry.key);

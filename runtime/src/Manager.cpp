@@ -19,9 +19,9 @@ namespace {
 Manager* theManager = nullptr;
 } // namespace
 
-Manager::Manager() : m_impl(new Impl)
-{
-}
+Manager::Manager()
+    : m_impl(new Impl)
+{ }
 
 Manager::~Manager()
 {
@@ -61,8 +61,9 @@ Manager* Manager::init(int argc, char** argv)
         problems.push_back(problem);
     for (const auto& problem : problems)
         log::warn(problem);
-    log::debug(impl.configFile.empty() ? std::string("no configuration file found; using the defaults")
-                                       : "configuration from " + impl.configFile);
+    log::debug(impl.configFile.empty()
+                   ? std::string("no configuration file found; using the defaults")
+                   : "configuration from " + impl.configFile);
 
     impl.initOrb();
 
@@ -248,11 +249,14 @@ void Manager::Impl::shutdown()
     }
 }
 
-bool Manager::registerFactory(coil::Properties& profile, RtcNewFunc new_func, RtcDeleteFunc delete_func)
+bool Manager::registerFactory(coil::Properties& profile, RtcNewFunc new_func,
+                              RtcDeleteFunc delete_func)
 {
-    const std::string type_name = profile.getProperty("type_name", profile.getProperty("implementation_id"));
+    const std::string type_name =
+        profile.getProperty("type_name", profile.getProperty("implementation_id"));
     if (type_name.empty() || new_func == nullptr || delete_func == nullptr) {
-        log::error("registerFactory: the profile needs a type_name, and both procedures are needed");
+        log::error(
+            "registerFactory: the profile needs a type_name, and both procedures are needed");
         return false;
     }
     std::lock_guard<std::mutex> lock(m_impl->mutex);

@@ -23,7 +23,8 @@ std::vector<std::string> splitList(const std::string& text, const char* separato
     std::size_t begin = 0;
     while (begin <= text.size()) {
         std::size_t end = text.find_first_of(separators, begin);
-        std::string item = trim(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        std::string item =
+            trim(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
         if (!item.empty())
             items.push_back(item);
         if (end == std::string::npos)
@@ -47,7 +48,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool takes_value = std::strcmp(arg, "-f") == 0 || std::strcmp(arg, "-o") == 0 ||
-                                 std::strcmp(arg, "-p") == 0 || std::strcmp(arg, "-l") == 0;
+            std::strcmp(arg, "-p") == 0 || std::strcmp(arg, "-l") == 0;
         if (takes_value) {
             if (i + 1 >= argc) {
                 result.problems.push_back(std::string("option ") + arg + " needs a value");
@@ -60,15 +61,17 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
                 continue;
             case 'p': {
                 long port = 0;
-                if (!coil::stringTo(port, value.c_str()) || std::to_string(port) != trim(value) || port < 1 ||
-                    port > 65535)
-                    result.problems.push_back("ignoring -p \"" + value + "\": expected a port number 1-65535");
+                if (!coil::stringTo(port, value.c_str()) || std::to_string(port) != trim(value) ||
+                    port < 1 || port > 65535)
+                    result.problems.push_back("ignoring -p \"" + value +
+                                              "\": expected a port number 1-65535");
                 else
                     result.port = std::to_string(port);
                 continue;
             }
             case 'l':
-                result.problems.push_back("-l " + value + ": loading modules is not supported; not loaded");
+                result.problems.push_back("-l " + value +
+                                          ": loading modules is not supported; not loaded");
                 continue;
             default:
                 break;
@@ -85,7 +88,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
         } else if (std::strcmp(arg, "-a") == 0) {
             // No manager servant: this runtime never starts one.
         } else if (std::strcmp(arg, "-d") == 0) {
-            result.problems.push_back("-d: a master manager is not supported; starting as a plain manager");
+            result.problems.push_back(
+                "-d: a master manager is not supported; starting as a plain manager");
         } else if (std::strncmp(arg, "-ORB", 4) == 0) {
             // ORB options given directly go to the ORB with their value.
             result.orbOptions.push_back(arg);
@@ -134,11 +138,13 @@ Main keys (rtc.conf or -o):
 const std::vector<std::string>& systemConfigLocations()
 {
     static const std::vector<std::string> locations = {"/etc/rtc.conf", "/etc/rtc/rtc.conf",
-                                                       "/usr/local/etc/rtc.conf", "/usr/local/etc/rtc/rtc.conf"};
+                                                       "/usr/local/etc/rtc.conf",
+                                                       "/usr/local/etc/rtc/rtc.conf"};
     return locations;
 }
 
-std::vector<std::string> configFileCandidates(const CommandLine& command_line, const char* environment_value,
+std::vector<std::string> configFileCandidates(const CommandLine& command_line,
+                                              const char* environment_value,
                                               const std::vector<std::string>& system_locations)
 {
     std::vector<std::string> candidates;
@@ -154,33 +160,48 @@ std::vector<std::string> configFileCandidates(const CommandLine& command_line, c
 coil::Properties managerDefaults()
 {
     static const char* const defaults[] = {
-        "corba.nameservers", "localhost",
-        "corba.endpoints", "",
-        "corba.args", "",
-        "corba.giop_max_msg_size", "67108864",
-        "naming.enable", "YES",
-        "naming.formats", "%h.host_cxt/%n.rtc",
-        "naming.update.enable", "YES",
-        "naming.update.interval", "10",
-        "naming.update.rebind", "YES",
-        "exec_cxt.periodic.rate", "1000",
-        "logger.enable", "YES",
-        "manager.name", "manager",
-        "manager.shutdown_on_nortcs", "YES",
+        "corba.nameservers",
+        "localhost",
+        "corba.endpoints",
+        "",
+        "corba.args",
+        "",
+        "corba.giop_max_msg_size",
+        "67108864",
+        "naming.enable",
+        "YES",
+        "naming.formats",
+        "%h.host_cxt/%n.rtc",
+        "naming.update.enable",
+        "YES",
+        "naming.update.interval",
+        "10",
+        "naming.update.rebind",
+        "YES",
+        "exec_cxt.periodic.rate",
+        "1000",
+        "logger.enable",
+        "YES",
+        "manager.name",
+        "manager",
+        "manager.shutdown_on_nortcs",
+        "YES",
         "",
     };
     return coil::Properties(defaults);
 }
 
-coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
-                                   std::string* file_used)
+coil::Properties loadManagerConfig(const CommandLine& command_line,
+                                   std::vector<std::string>& problems, std::string* file_used)
 {
-    return loadManagerConfig(command_line, problems, std::getenv("RTC_MANAGER_CONFIG"), systemConfigLocations(),
-                             file_used);
+    return loadManagerConfig(command_line, problems, std::getenv("RTC_MANAGER_CONFIG"),
+                             systemConfigLocations(), file_used);
 }
 
-coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
-                                   const char* environment_value, const std::vector<std::string>& system_locations,
+coil::Properties loadManagerConfig(const CommandLine& command_line,
+                                   std::vector<std::string>& problems,
+                                   const char* environment_value,
+                                   const std::vector<std::string>& system_locations,
                                    std::string* file_used)
 {
     const coil::Properties defaults = managerDefaults();
@@ -191,42 +212,48 @@ coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<
         configFileCandidates(command_line, environment_value, system_locations);
     // -f and $RTC_MANAGER_CONFIG are asked for by name: say when they fail.
     std::size_t named = (command_line.configFile.empty() ? 0 : 1) +
-                        (environment_value != nullptr && *environment_value != '\0' ? 1 : 0);
+        (environment_value != nullptr && *environment_value != '\0' ? 1 : 0);
     for (std::size_t i = 0; i < candidates.size() && used.empty(); ++i) {
         std::ifstream in(candidates[i]);
         if (!in) {
             if (i < named)
-                problems.push_back("cannot read configuration file \"" + candidates[i] + "\"; " +
-                                   (i + 1 < named ? "trying the next one" : "looking in the usual places"));
+                problems.push_back(
+                    "cannot read configuration file \"" + candidates[i] + "\"; " +
+                    (i + 1 < named ? "trying the next one" : "looking in the usual places"));
             continue;
         }
         used = candidates[i];
-        coil::readPropertyLines(in, [&](const std::string& key, const std::string& value, int line) {
-            config.setProperty(key, value);
-            origins.push_back({key, value, used + ":" + std::to_string(line)});
-        });
+        coil::readPropertyLines(
+            in, [&](const std::string& key, const std::string& value, int line) {
+                config.setProperty(key, value);
+                origins.push_back({key, value, used + ":" + std::to_string(line)});
+            });
     }
     for (const auto& entry : command_line.overrides) {
         config.setProperty(entry.first, entry.second);
         origins.push_back({entry.first, entry.second, "-o"});
     }
     if (!command_line.port.empty())
-        config.setProperty("corba.endpoints", endpointsWithPort(effectiveEndpoints(config), command_line.port));
+        config.setProperty("corba.endpoints",
+                           endpointsWithPort(effectiveEndpoints(config), command_line.port));
 
     for (const auto& line : checkKeys(origins))
         problems.push_back(line);
     // A value that does not convert gives way to the default.
     for (const auto& origin : origins) {
         const KnownKey* known = findKnownKey(origin.key);
-        if (known == nullptr || known->use != KeyUse::Read || valueFits(known->value, config.getProperty(origin.key)))
+        if (known == nullptr || known->use != KeyUse::Read ||
+            valueFits(known->value, config.getProperty(origin.key)))
             continue;
         if (defaults.hasKey(origin.key))
             config.setProperty(origin.key, defaults.getProperty(origin.key));
         else
             config.removeProperty(origin.key);
     }
-    if (isYes(config.getProperty("naming.enable")) && trim(config.getProperty("naming.formats")).empty())
-        problems.push_back("naming.formats is empty: components are not registered in the naming service");
+    if (isYes(config.getProperty("naming.enable")) &&
+        trim(config.getProperty("naming.formats")).empty())
+        problems.push_back(
+            "naming.formats is empty: components are not registered in the naming service");
     if (file_used != nullptr)
         *file_used = used;
     return config;
@@ -246,7 +273,7 @@ std::string endpointsWithPort(const std::string& endpoints, const std::string& p
         if (host.compare(0, 9, "giop:tcp:") == 0)
             host = host.substr(9);
         else if (host.compare(0, 5, "giop:") == 0)
-            continue;  // not a TCP endpoint: no port to set
+            continue; // not a TCP endpoint: no port to set
         std::size_t bracket = host.rfind(']');
         std::size_t colon = host.rfind(':');
         if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket))
@@ -271,8 +298,8 @@ std::vector<std::string> orbArguments(const coil::Properties& config)
     std::istringstream parse(size);
     // Sizes below one GIOP fragment, above what a GIOP length can carry, or
     // not a plain positive number fall back to 64 MiB.
-    if (size.empty() || size.find('-') != std::string::npos || !(parse >> bytes) || !(parse >> std::ws).eof() ||
-        bytes < 8192 || bytes > 2147483647ull)
+    if (size.empty() || size.find('-') != std::string::npos || !(parse >> bytes) ||
+        !(parse >> std::ws).eof() || bytes < 8192 || bytes > 2147483647ull)
         bytes = 67108864;
     args.push_back("-ORBgiopMaxMsgSize");
     args.push_back(std::to_string(bytes));
@@ -316,17 +343,38 @@ std::vector<std::string> namingPaths(const std::string& formats, const coil::Pro
             }
             char field = format[++i];
             switch (field) {
-            case 'n': path += component.getProperty("instance_name"); break;
+            case 'n':
+                path += component.getProperty("instance_name");
+                break;
             case 't':
-            case 'm': path += component.getProperty("type_name"); break;
-            case 'v': path += component.getProperty("version"); break;
-            case 'V': path += component.getProperty("vendor"); break;
-            case 'c': path += component.getProperty("category"); break;
-            case 'h': path += host_name; break;
-            case 'M': path += manager_name; break;
-            case 'p': path += std::to_string(pid); break;
-            case '%': path += '%'; break;
-            default: path += '%'; path += field; break;
+            case 'm':
+                path += component.getProperty("type_name");
+                break;
+            case 'v':
+                path += component.getProperty("version");
+                break;
+            case 'V':
+                path += component.getProperty("vendor");
+                break;
+            case 'c':
+                path += component.getProperty("category");
+                break;
+            case 'h':
+                path += host_name;
+                break;
+            case 'M':
+                path += manager_name;
+                break;
+            case 'p':
+                path += std::to_string(pid);
+                break;
+            case '%':
+                path += '%';
+                break;
+            default:
+                path += '%';
+                path += field;
+                break;
             }
         }
         paths.push_back(path);
@@ -347,8 +395,10 @@ std::vector<std::pair<std::string, std::string>> splitNamingPath(const std::stri
     return name;
 }
 
-coil::Properties mergeComponentProperties(const coil::Properties& profile, const coil::Properties& config_file,
-                                          const coil::Properties& manager, const std::string& instance_name)
+coil::Properties mergeComponentProperties(const coil::Properties& profile,
+                                          const coil::Properties& config_file,
+                                          const coil::Properties& manager,
+                                          const std::string& instance_name)
 {
     coil::Properties merged = profile;
     merged.merge(config_file);
@@ -368,7 +418,8 @@ std::string componentConfigFile(const coil::Properties& profile, const coil::Pro
     const std::string category = profile.getProperty("category");
     std::string file = manager.getProperty(category + "." + instance_name + ".config_file");
     if (file.empty())
-        file = manager.getProperty(category + "." + profile.getProperty("type_name") + ".config_file");
+        file =
+            manager.getProperty(category + "." + profile.getProperty("type_name") + ".config_file");
     return trim(file);
 }
 
@@ -378,12 +429,13 @@ std::string resolveBesideConfig(const std::string& path, const std::string& mana
         return path;
     std::size_t slash = manager_config_file.rfind('/');
     if (slash == std::string::npos)
-        return path;  // rtc.conf in the working directory: already looked there
+        return path; // rtc.conf in the working directory: already looked there
     std::string beside = manager_config_file.substr(0, slash + 1) + path;
     return fileExists(beside) ? beside : path;
 }
 
-std::vector<PreConnection> parsePreConnections(const std::string& text, std::vector<std::string>& problems)
+std::vector<PreConnection> parsePreConnections(const std::string& text,
+                                               std::vector<std::string>& problems)
 {
     std::vector<PreConnection> connections;
     // Split at commas outside parentheses.
@@ -424,14 +476,17 @@ std::vector<PreConnection> parsePreConnections(const std::string& text, std::vec
             connection.outPort = trim(ports.substr(0, colon));
             connection.inPort = trim(ports.substr(colon + 1));
         }
-        if (connection.outPort.find('.') == std::string::npos || connection.inPort.find('.') == std::string::npos) {
-            problems.push_back("ignoring preconnect \"" + entry + "\": expected Comp0.out:Comp1.in");
+        if (connection.outPort.find('.') == std::string::npos ||
+            connection.inPort.find('.') == std::string::npos) {
+            problems.push_back("ignoring preconnect \"" + entry +
+                               "\": expected Comp0.out:Comp1.in");
             continue;
         }
         for (const auto& option : splitList(options, "&^")) {
             std::size_t eq = option.find('=');
             if (eq == std::string::npos || eq == 0) {
-                problems.push_back("ignoring option \"" + option + "\" of preconnect \"" + entry + "\"");
+                problems.push_back("ignoring option \"" + option + "\" of preconnect \"" + entry +
+                                   "\"");
                 continue;
             }
             std::string key = trim(option.substr(0, eq));

@@ -35,7 +35,7 @@ struct Hosted {
 
 struct Manager::Impl {
     coil::Properties config;
-    std::string configFile;  // the rtc.conf read, "" when none
+    std::string configFile; // the rtc.conf read, "" when none
     std::vector<std::string> orbOptions;
     tls::Settings tls;
     CORBA::ORB_var orb;

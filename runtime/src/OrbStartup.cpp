@@ -42,7 +42,8 @@ std::string messageText(const std::string& message)
     std::string text = message;
     if (text.compare(0, 10, "omniORB: (") == 0) {
         std::size_t level_end = text.find(") ");
-        std::size_t stamp_end = level_end == std::string::npos ? std::string::npos : text.find(": ", level_end);
+        std::size_t stamp_end =
+            level_end == std::string::npos ? std::string::npos : text.find(": ", level_end);
         if (stamp_end != std::string::npos)
             text = text.substr(stamp_end + 2);
     } else if (text.compare(0, 9, "omniORB: ") == 0) {
@@ -72,12 +73,13 @@ bool mentions(const std::vector<std::string>& messages, const std::string& text)
 }
 
 struct OrbSetting {
-    std::string name;                // "corba.endpoints", "argument -ORBxxx"
+    std::string name; // "corba.endpoints", "argument -ORBxxx"
     std::string value;
-    std::vector<std::string> texts;  // what the ORB's messages would quote of it
+    std::vector<std::string> texts; // what the ORB's messages would quote of it
 };
 
-std::vector<OrbSetting> orbSettings(const coil::Properties& config, const std::vector<std::string>& orb_options)
+std::vector<OrbSetting> orbSettings(const coil::Properties& config,
+                                    const std::vector<std::string>& orb_options)
 {
     std::vector<OrbSetting> settings;
     // The older singular key counts when the plural is not set.
@@ -107,8 +109,10 @@ std::vector<OrbSetting> orbSettings(const coil::Properties& config, const std::v
 
 } // namespace
 
-std::string orbFailureLine(const coil::Properties& config, const std::vector<std::string>& orb_options,
-                           const std::vector<std::string>& orb_messages, const std::string& exception_name)
+std::string orbFailureLine(const coil::Properties& config,
+                           const std::vector<std::string>& orb_options,
+                           const std::vector<std::string>& orb_messages,
+                           const std::string& exception_name)
 {
     std::vector<std::string> texts;
     for (const auto& message : orb_messages) {

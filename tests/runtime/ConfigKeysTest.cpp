@@ -16,7 +16,7 @@ TEST(ConfigKeys, EachKeyIsHonouredOrReportedWithItsLine)
     struct Case {
         const char* key;
         const char* value;
-        const char* line;      // part of the one line reported, "" for none
+        const char* line; // part of the one line reported, "" for none
         const char* resulting; // the value the configuration then holds
     } cases[] = {
         {"corba.endpoint", "127.0.0.1:", "", "127.0.0.1:"},
@@ -38,7 +38,8 @@ TEST(ConfigKeys, EachKeyIsHonouredOrReportedWithItsLine)
         {"manager.preload.modules", "SSLTransport.so", "", "SSLTransport.so"},
         {"corba.ssl.key_file", "/etc/skyplan/tls/a.pem", "", "/etc/skyplan/tls/a.pem"},
         {"timer.enable", "YES", "timer.enable is not supported", "YES"},
-        {"corba.endpiont", "127.0.0.1:", "unknown key \"corba.endpiont\" ignored (nearest known key: corba.endpoint)",
+        {"corba.endpiont",
+         "127.0.0.1:", "unknown key \"corba.endpiont\" ignored (nearest known key: corba.endpoint)",
          "127.0.0.1:"},
         {"logger.loglevel", "DEBUG", "(nearest known key: logger.log_level)", "DEBUG"},
         {"Viewer.SkyplanImageViewer.config_fil", "x", "unknown key", "x"},
@@ -50,10 +51,12 @@ TEST(ConfigKeys, EachKeyIsHonouredOrReportedWithItsLine)
     };
     for (const auto& c : cases) {
         skyplan::test::TempDir dir("config-keys");
-        const std::string file = dir.write("rtc.conf", std::string("# comment\n\n") + c.key + ": " + c.value + "\n");
+        const std::string file =
+            dir.write("rtc.conf", std::string("# comment\n\n") + c.key + ": " + c.value + "\n");
         const char* args[] = {"prog", "-f", file.c_str()};
         std::vector<std::string> problems;
-        coil::Properties config = RTC::loadManagerConfig(RTC::parseCommandLine(3, args), problems, nullptr, {}, nullptr);
+        coil::Properties config =
+            RTC::loadManagerConfig(RTC::parseCommandLine(3, args), problems, nullptr, {}, nullptr);
         if (*c.line == '\0') {
             EXPECT_TRUE(problems.empty()) << c.key << ": " << (problems.empty() ? "" : problems[0]);
         } else {
@@ -69,11 +72,14 @@ TEST(ConfigKeys, ReportedOnceAcrossFileAndCommandLine)
 {
     skyplan::test::TempDir dir("config-keys-once");
     const std::string file = dir.write("rtc.conf", "namig.formats: a\nnamig.formats: b\n");
-    const char* args[] = {"prog", "-f", file.c_str(), "-o", "namig.formats:c", "-o", "manager.is_master:NO"};
+    const char* args[] = {
+        "prog", "-f", file.c_str(), "-o", "namig.formats:c", "-o", "manager.is_master:NO"};
     std::vector<std::string> problems;
     RTC::loadManagerConfig(RTC::parseCommandLine(7, args), problems, nullptr, {}, nullptr);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0], file + ":1: unknown key \"namig.formats\" ignored (nearest known key: naming.formats)");
+    EXPECT_EQ(problems[0],
+              file +
+                  ":1: unknown key \"namig.formats\" ignored (nearest known key: naming.formats)");
     EXPECT_EQ(problems[1], "-o: manager.is_master is not supported by this runtime; ignored");
 }
 
@@ -81,9 +87,11 @@ TEST(ConfigKeys, OnlyTheValueInForceIsChecked)
 {
     skyplan::test::TempDir dir("config-keys-in-force");
     const std::string file = dir.write("rtc.conf", "naming.enable: maybe\nlogger.enable: NO\n");
-    const char* args[] = {"prog", "-f", file.c_str(), "-o", "naming.enable:NO", "-o", "logger.enable:loud"};
+    const char* args[] = {
+        "prog", "-f", file.c_str(), "-o", "naming.enable:NO", "-o", "logger.enable:loud"};
     std::vector<std::string> problems;
-    coil::Properties config = RTC::loadManagerConfig(RTC::parseCommandLine(7, args), problems, nullptr, {}, nullptr);
+    coil::Properties config =
+        RTC::loadManagerConfig(RTC::parseCommandLine(7, args), problems, nullptr, {}, nullptr);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], "-o: logger.enable \"loud\" is not YES or NO; using the default");
     EXPECT_EQ(config.getProperty("naming.enable"), "NO");

@@ -32,7 +32,8 @@ CosNaming::Name toName(const std::string& path)
     std::size_t begin = 0;
     while (begin < path.size()) {
         std::size_t end = path.find('/', begin);
-        std::string segment = path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        std::string segment =
+            path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
         if (!segment.empty()) {
             std::size_t dot = segment.rfind('.');
             CORBA::ULong at = name.length();
@@ -87,9 +88,11 @@ CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host, const std::string& 
         std::fprintf(stderr, "warning: %s\n", line.c_str());
     toolTls() = settings;
 
-    std::vector<std::string> args = RTC::tls::orbArguments(
-        settings, {"-ORBgiopMaxMsgSize", "67108864", "-ORBclientCallTimeOutPeriod", "30000",
-                   "-ORBclientConnectTimeOutPeriod", "5000", "-ORBendPoint", "giop:tcp:" + endpoint_host + ":"});
+    std::vector<std::string> args =
+        RTC::tls::orbArguments(settings,
+                               {"-ORBgiopMaxMsgSize", "67108864", "-ORBclientCallTimeOutPeriod",
+                                "30000", "-ORBclientConnectTimeOutPeriod", "5000", "-ORBendPoint",
+                                "giop:tcp:" + endpoint_host + ":"});
     std::vector<char*> argv;
     static std::string program = "tool";
     argv.push_back(&program[0]);
@@ -111,8 +114,9 @@ CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host, const std::string& 
 
 std::string namingLocation(const std::string& host_port)
 {
-    return RTC::tls::reachableLocation(toolTls(), (namingOverTls() ? "corbaloc:ssliop:" : "corbaloc:iiop:") +
-                                                      host_port + "/NameService");
+    return RTC::tls::reachableLocation(toolTls(),
+                                       (namingOverTls() ? "corbaloc:ssliop:" : "corbaloc:iiop:") +
+                                           host_port + "/NameService");
 }
 
 bool& namingOverTls()
@@ -133,10 +137,14 @@ PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
 const char* stateName(RTC::LifeCycleState state)
 {
     switch (state) {
-    case RTC::CREATED_STATE: return "CREATED";
-    case RTC::INACTIVE_STATE: return "INACTIVE";
-    case RTC::ACTIVE_STATE: return "ACTIVE";
-    case RTC::ERROR_STATE: return "ERROR";
+    case RTC::CREATED_STATE:
+        return "CREATED";
+    case RTC::INACTIVE_STATE:
+        return "INACTIVE";
+    case RTC::ACTIVE_STATE:
+        return "ACTIVE";
+    case RTC::ERROR_STATE:
+        return "ERROR";
     }
     return "UNKNOWN";
 }
@@ -144,12 +152,18 @@ const char* stateName(RTC::LifeCycleState state)
 const char* returnCodeName(RTC::ReturnCode_t code)
 {
     switch (code) {
-    case RTC::RTC_OK: return "RTC_OK";
-    case RTC::RTC_ERROR: return "RTC_ERROR";
-    case RTC::BAD_PARAMETER: return "BAD_PARAMETER";
-    case RTC::UNSUPPORTED: return "UNSUPPORTED";
-    case RTC::OUT_OF_RESOURCES: return "OUT_OF_RESOURCES";
-    case RTC::PRECONDITION_NOT_MET: return "PRECONDITION_NOT_MET";
+    case RTC::RTC_OK:
+        return "RTC_OK";
+    case RTC::RTC_ERROR:
+        return "RTC_ERROR";
+    case RTC::BAD_PARAMETER:
+        return "BAD_PARAMETER";
+    case RTC::UNSUPPORTED:
+        return "UNSUPPORTED";
+    case RTC::OUT_OF_RESOURCES:
+        return "OUT_OF_RESOURCES";
+    case RTC::PRECONDITION_NOT_MET:
+        return "PRECONDITION_NOT_MET";
     }
     return "UNKNOWN";
 }
@@ -175,9 +189,9 @@ std::string anyText(const CORBA::Any& value)
 }
 
 Client::Client(CORBA::ORB_ptr orb, std::string default_ns)
-    : m_orb(CORBA::ORB::_duplicate(orb)), m_ns(withDefaultPort(default_ns))
-{
-}
+    : m_orb(CORBA::ORB::_duplicate(orb))
+    , m_ns(withDefaultPort(default_ns))
+{ }
 
 CORBA::Object_ptr Client::rootContext(const std::string& ns)
 {
@@ -212,7 +226,8 @@ std::vector<ComponentEntry> Client::listComponents(const std::string& ns)
                 if (binding.binding_type == CosNaming::ncontext) {
                     try {
                         CORBA::Object_var child = context->resolve(binding.binding_name);
-                        CosNaming::NamingContext_var child_context = CosNaming::NamingContext::_narrow(child);
+                        CosNaming::NamingContext_var child_context =
+                            CosNaming::NamingContext::_narrow(child);
                         if (!CORBA::is_nil(child_context))
                             walk(child_context, path, depth + 1);
                     } catch (const CORBA::Exception&) {
@@ -279,7 +294,8 @@ RTC::RTObject_ptr Client::resolveComponent(const std::string& spec, std::string*
         try {
             object = root->resolve(toName(path.namePath));
         } catch (const CosNaming::NamingContext::NotFound&) {
-            throw Error("no component " + path.namePath + " in the naming service at " + path.nameServer);
+            throw Error("no component " + path.namePath + " in the naming service at " +
+                        path.nameServer);
         } catch (const CORBA::Exception& e) {
             throw Error("cannot resolve " + path.namePath + " (" + exceptionText(e) + ")");
         }
@@ -298,7 +314,8 @@ RTC::RTObject_ptr Client::resolveComponent(const std::string& spec, std::string*
     return component._retn();
 }
 
-RTC::PortService_ptr Client::findPort(RTC::RTObject_ptr comp, const std::string& port_name, std::string* full_name)
+RTC::PortService_ptr Client::findPort(RTC::RTObject_ptr comp, const std::string& port_name,
+                                      std::string* full_name)
 {
     RTC::PortServiceList_var ports = comp->get_ports();
     std::string names;

@@ -13,7 +13,7 @@
 namespace rtctl {
 
 struct ComponentEntry {
-    std::string path;           // "/host:port/a.host_cxt/Comp0.rtc"
+    std::string path; // "/host:port/a.host_cxt/Comp0.rtc"
     CORBA::Object_var object;
 };
 
@@ -52,7 +52,8 @@ private:
 // port. TLS comes from the rtc.conf style file conf_file, else $RTCTL_CONF
 // (corba.ssl.* keys); plain IIOP without one. Throws the ORB's exceptions,
 // and Error when TLS is asked for but cannot be set up.
-CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host = "127.0.0.1", const std::string& conf_file = "");
+CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host = "127.0.0.1",
+                           const std::string& conf_file = "");
 // Whether the naming service was given as corbaloc:ssliop: (set before the
 // first call); with TLS only it is reached over TLS anyway.
 bool& namingOverTls();

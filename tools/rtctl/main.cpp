@@ -75,8 +75,10 @@ int main(int argc, char** argv)
         if (verb == nullptr) {
             printUsage(table, std::cout);
         } else {
-            std::cout << "usage: rtctl " << verb->name << (verb->usage.empty() ? "" : " " + verb->usage)
-                      << "\n" << verb->summary << "\n" << verb->help;
+            std::cout << "usage: rtctl " << verb->name
+                      << (verb->usage.empty() ? "" : " " + verb->usage) << "\n"
+                      << verb->summary << "\n"
+                      << verb->help;
         }
         return 0;
     }
@@ -92,8 +94,9 @@ int main(int argc, char** argv)
     std::vector<std::string> args(words.begin() + 1, words.end());
     RTC::tls::NameServiceAddress address;
     if (!RTC::tls::parseNameServiceAddress(ns, address)) {
-        std::cerr << "rtctl: the naming service \"" << ns
-                  << "\" is not HOST[:PORT], corbaloc:iiop:HOST:PORT or corbaloc:ssliop:HOST:PORT\n";
+        std::cerr
+            << "rtctl: the naming service \"" << ns
+            << "\" is not HOST[:PORT], corbaloc:iiop:HOST:PORT or corbaloc:ssliop:HOST:PORT\n";
         return 2;
     }
     ns = address.hostPort;
@@ -126,7 +129,6 @@ int main(int argc, char** argv)
     }
     try {
         orb->destroy();
-    } catch (const CORBA::Exception&) {
-    }
+    } catch (const CORBA::Exception&) { }
     return status;
 }

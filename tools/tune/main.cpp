@@ -23,7 +23,8 @@ const char* const kUsage =
     "  --component     the component to tune (default SkyplanComposer0)\n"
     "  --listen        where the page is served (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --save FILE     where Save writes the configuration file (default: offered as a download)\n"
-    "  --stream        the image OutPort shown (default: the component's SkyplanDataOut, if it has one)\n"
+    "  --stream        the image OutPort shown (default: the component's SkyplanDataOut, if it has "
+    "one)\n"
     "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n"
     "  --conf FILE     TLS settings (corba.ssl.* keys; default: the file named by RTCTL_CONF)\n";
 
@@ -111,7 +112,8 @@ int main(int argc, char** argv)
     RTC::tls::NameServiceAddress address;
     if (!RTC::tls::parseNameServiceAddress(options.ns, address)) {
         orb->destroy();
-        return usageError("--ns takes HOST:PORT or corbaloc:ssliop:HOST:PORT, not \"" + options.ns + "\"");
+        return usageError("--ns takes HOST:PORT or corbaloc:ssliop:HOST:PORT, not \"" + options.ns +
+                          "\"");
     }
     rtctl::namingOverTls() = address.tls;
     int status = 0;
@@ -129,7 +131,8 @@ int main(int argc, char** argv)
                     stream_spec = options.component + ":SkyplanDataOut";
                 } catch (const rtctl::Error&) {
                     std::cout << "skyplan-tune: " << options.component
-                              << " has no SkyplanDataOut; the page shows the controls alone" << std::endl;
+                              << " has no SkyplanDataOut; the page shows the controls alone"
+                              << std::endl;
                 }
             }
         } catch (const rtctl::Error& e) {
@@ -137,7 +140,8 @@ int main(int argc, char** argv)
             orb->destroy();
             return 1;
         } catch (const CORBA::Exception& e) {
-            std::cerr << "skyplan-tune: cannot reach " << options.component << " (" << e._name() << ")\n";
+            std::cerr << "skyplan-tune: cannot reach " << options.component << " (" << e._name()
+                      << ")\n";
             orb->destroy();
             return 1;
         }
@@ -157,8 +161,9 @@ int main(int argc, char** argv)
             std::cerr << "skyplan-tune: " << error << "\n";
             status = 1;
         } else {
-            std::cout << "skyplan-tune: tuning " << description.instanceName << " (" << description.typeName << ", "
-                      << description.controls.size() << " parameters)"
+            std::cout << "skyplan-tune: tuning " << description.instanceName << " ("
+                      << description.typeName << ", " << description.controls.size()
+                      << " parameters)"
                       << (stream ? ", composite from " + stream_spec : std::string()) << "\n"
                       << "skyplan-tune: token " << server.guard().token()
                       << " (header X-Tune-Token, for requests from other origins)\n"
@@ -179,7 +184,6 @@ int main(int argc, char** argv)
     }
     try {
         orb->destroy();
-    } catch (const CORBA::Exception&) {
-    }
+    } catch (const CORBA::Exception&) { }
     return status;
 }
