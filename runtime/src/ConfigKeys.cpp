@@ -36,6 +36,7 @@ const std::vector<KnownKey>& knownKeys()
         {"corba.ssl.key_file_password_file", U::Read, V::Text},
         {"corba.ssl.crl_file", U::Read, V::Text},
         {"corba.ssl.mode", U::Read, V::Text},
+        {"corba.ssl.change_subjects", U::Read, V::Text},
         {"manager.preload.modules", U::Read, V::Text},
         {"manager.modules.load_path", U::Read, V::Text},
         {"naming.enable", U::Read, V::YesNo},

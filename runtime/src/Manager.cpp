@@ -85,7 +85,8 @@ void Manager::Impl::initOrb()
 {
     std::vector<std::string> args = orbArguments(config);
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
-    startOrbOrExit(tls::orbArguments(tls, args), config, orbOptions, orb, poa);
+    startOrbOrExit(tls::orbArguments(tls, args), config, orbOptions, orb, poa,
+                   [this] { tls::guardChanges(tls); });
     poaManager = poa->the_POAManager();
     if (isYes(config.getProperty("naming.enable"))) {
         std::vector<std::string> locations;

@@ -150,7 +150,7 @@ std::string orbFailureLine(const coil::Properties& config,
 
 void startOrbOrExit(const std::vector<std::string>& args, const coil::Properties& config,
                     const std::vector<std::string>& orb_options, CORBA::ORB_var& orb,
-                    PortableServer::POA_var& poa)
+                    PortableServer::POA_var& poa, const std::function<void()>& after_init)
 {
     std::vector<std::string> storage = args;
     std::vector<char*> argv;
@@ -165,6 +165,8 @@ void startOrbOrExit(const std::vector<std::string>& args, const coil::Properties
     std::string failure;
     try {
         orb = CORBA::ORB_init(argc, argv.data());
+        if (after_init)
+            after_init();
         // The endpoints are opened with the root POA.
         CORBA::Object_var obj = orb->resolve_initial_references("RootPOA");
         poa = PortableServer::POA::_narrow(obj);

@@ -2,6 +2,8 @@
 // the naming service addresses they reach, without an ORB.
 #include <rtm/SecureTransport.h>
 
+#include "tls/ChangeRights.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,57 @@ TEST(TlsSettings, NamingServiceAddressesInEveryForm)
     EXPECT_EQ(RTC::tls::reachableLocation(both, "corbaloc:ssliop:h:2809"),
               "corbaloc:ssliop:h:2809/NameService");
     EXPECT_EQ(RTC::tls::reachableLocation(RTC::tls::Settings{}, "IOR:0102"), "IOR:0102");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChangeRights, GettersReadEverythingElseChanges)
+{
+    for (const char* read :
+         {"get_component_profile", "GetSkyplanComposeMode", "is_alive", "_is_a", "_non_existent"})
+        EXPECT_FALSE(RTC::tls::changesState(read)) << read;
+    for (const char* change :
+         {"activate_component", "set_configuration_set_values", "notify_connect", "put",
+          "SetSkyplanComposeMode", "ReqNM33CaptureTrigger", "exit", "anything_new"})
+        EXPECT_TRUE(RTC::tls::changesState(change)) << change;
+}
+
+TEST(ChangeRights, NamedCommonNamesMayChangeOthersMayNot)
+{
+    EXPECT_EQ(RTC::tls::commonName("/CN=vehicle-a/O=Skyplan fleet/OU=host"), "vehicle-a");
+    EXPECT_EQ(RTC::tls::commonName("/O=Skyplan fleet/OU=tool/CN=watcher"), "watcher");
+    EXPECT_EQ(RTC::tls::commonName("/O=Skyplan fleet"), "");
+
+    const RTC::tls::ChangeRights none;
+    EXPECT_FALSE(none.restricted());
+    EXPECT_TRUE(none.allows("anyone"));
+    const RTC::tls::ChangeRights listed(" vehicle-a, watcher ,, ");
+    EXPECT_TRUE(listed.restricted());
+    EXPECT_EQ(listed.names(), (std::vector<std::string>{"vehicle-a", "watcher"}));
+    EXPECT_TRUE(listed.allows("watcher"));
+    EXPECT_FALSE(listed.allows("monitor"));
+    EXPECT_FALSE(listed.allows("")); // a plain connection has no name
+    EXPECT_TRUE(RTC::tls::ChangeRights("*").allows("monitor"));
+}
+
+TEST(ChangeRights, OneRefusalLinePerSubjectAMinuteAndBoundedMemory)
+{
+    RTC::tls::RefusalLines lines;
+    const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    EXPECT_TRUE(lines.shouldReport("/CN=monitor", t0));
+    EXPECT_FALSE(lines.shouldReport("/CN=monitor", t0 + std::chrono::seconds(59)));
+    EXPECT_TRUE(lines.shouldReport("/CN=other", t0 + std::chrono::seconds(1)));
+    EXPECT_TRUE(lines.shouldReport("/CN=monitor", t0 + std::chrono::seconds(60)));
+    // A flood of new subjects: lines stop once the table is full, and come
+    // back when the old entries age out.
+    int reported = 0;
+    for (int i = 0; i < 10000; ++i)
+        reported +=
+            lines.shouldReport("/CN=flood" + std::to_string(i), t0 + std::chrono::seconds(61));
+    EXPECT_LE(reported, 256);
+    EXPECT_TRUE(lines.shouldReport("/CN=late", t0 + std::chrono::minutes(3)));
 }
 
 } // namespace

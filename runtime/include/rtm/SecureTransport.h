@@ -1,7 +1,8 @@
 // TLS on the ORB's endpoints, chosen by the middleware's rtc.conf keys
 // (corba.ssl.certificate_authority_file, corba.ssl.key_file,
 // corba.ssl.key_file_password) and a few of this runtime's own
-// (corba.ssl.key_file_password_file, corba.ssl.crl_file, corba.ssl.mode).
+// (corba.ssl.key_file_password_file, corba.ssl.crl_file, corba.ssl.mode,
+// corba.ssl.change_subjects).
 // With none of them set the ORB speaks plain IIOP as it always did.
 #pragma once
 
@@ -28,6 +29,9 @@ struct Settings {
     std::string keyFile; // this program's key and certificate (PEM, one file)
     std::string crlFile; // revoked certificates (PEM); "" for none
     std::string password; // of the key file; never logged
+    // Common names that may change components (corba.ssl.change_subjects);
+    // "" lets every peer of the fleet change them.
+    std::string changeSubjects;
     bool on() const { return mode != Mode::Plain; }
 };
 
@@ -73,6 +77,11 @@ std::vector<std::string> splitOrbArguments(const std::string& text);
 // false with a line in problem when a file cannot be used. Plain settings
 // do nothing.
 bool prepareOrb(const Settings& settings, std::string& problem);
+
+// With corba.ssl.change_subjects set, requests that change something from
+// any other certificate get NO_PERMISSION. Call after ORB_init, before the
+// root POA opens the endpoints.
+void guardChanges(const Settings& settings);
 
 // The TLS transport's notice at ORB start that it is not configured, which
 // a plain ORB does not need to show.

@@ -5,6 +5,9 @@
 #include <rtm/SecureTransport.h>
 
 #include "../Log.h"
+#include "ChangeRights.h"
+
+#include <omniORB4/omniInterceptors.h>
 
 #include <omniORB4/sslContext.h>
 #include <openssl/err.h>
@@ -41,22 +44,40 @@ std::string subjectOf(X509* cert)
     return buffer;
 }
 
-// One line per subject a minute; the table is bounded by dropping lines
-// older than a minute once it grows.
+RefusalLines& handshakeRefusals()
+{
+    static RefusalLines lines;
+    return lines;
+}
+
 bool shouldReport(const std::string& subject)
 {
-    static std::mutex mutex;
-    static std::map<std::string, std::chrono::steady_clock::time_point> last;
-    const auto now = std::chrono::steady_clock::now();
-    std::lock_guard<std::mutex> lock(mutex);
-    if (last.size() > 1000)
-        for (auto it = last.begin(); it != last.end();)
-            it = now - it->second > std::chrono::minutes(1) ? last.erase(it) : std::next(it);
-    auto found = last.find(subject);
-    if (found != last.end() && now - found->second < std::chrono::minutes(1))
-        return false;
-    last[subject] = now;
-    return true;
+    return handshakeRefusals().shouldReport(subject, std::chrono::steady_clock::now());
+}
+
+ChangeRights& changeRights()
+{
+    static ChangeRights rights;
+    return rights;
+}
+
+// Every request from another process passes here before its servant runs:
+// one that changes something, from a peer whose certificate is not among
+// those that may, gets NO_PERMISSION.
+CORBA::Boolean guardChanges(omni::omniInterceptors::serverReceiveRequest_T::info_T& info)
+{
+    const char* operation = info.operation();
+    if (operation == nullptr || !changesState(operation))
+        return true;
+    X509* cert = static_cast<X509*>(info.peerdetails());
+    const std::string subject = cert ? subjectOf(cert) : std::string("(plain connection)");
+    if (changeRights().allows(cert ? commonName(subject) : std::string()))
+        return true;
+    static RefusalLines lines;
+    if (lines.shouldReport(subject, std::chrono::steady_clock::now()))
+        log::warn(std::string("NO_PERMISSION: ") + subject + " may read but not call " + operation +
+                  " (corba.ssl.change_subjects; further refusals of it this minute are not shown)");
+    throw CORBA::NO_PERMISSION(0, CORBA::COMPLETED_NO);
 }
 
 int verifyPeer(int preverified, X509_STORE_CTX* store)
@@ -131,6 +152,14 @@ bool prepareOrb(const Settings& settings, std::string& problem)
     sslContext::singleton =
         new FleetContext(kept.ca.c_str(), kept.key.c_str(), kept.password.c_str());
     return true;
+}
+
+void guardChanges(const Settings& settings)
+{
+    if (!settings.on() || settings.changeSubjects.empty())
+        return;
+    changeRights() = ChangeRights(settings.changeSubjects);
+    omniORB::getInterceptors()->serverReceiveRequest.add(&guardChanges);
 }
 
 } // namespace tls

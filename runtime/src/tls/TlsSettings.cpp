@@ -20,6 +20,7 @@ const char* const kPasswordFileKey = "corba.ssl.key_file_password_file";
 const char* const kCrlKey = "corba.ssl.crl_file";
 const char* const kModeKey = "corba.ssl.mode";
 const char* const kPreloadKey = "manager.preload.modules";
+const char* const kChangeSubjectsKey = "corba.ssl.change_subjects";
 
 bool readable(const std::string& path)
 {
@@ -120,8 +121,13 @@ Settings settingsFrom(const coil::Properties& config,
              "in "
              "the configuration file, in a file named by " +
              kPasswordFileKey + ", or in $" + kPasswordVariable);
-    if (!settings.on())
+    settings.changeSubjects = coil::trim(config.getProperty(kChangeSubjectsKey));
+    if (!settings.on()) {
+        if (!settings.changeSubjects.empty())
+            fail(std::string(kChangeSubjectsKey) +
+                 " needs TLS: peers are told apart by their certificates");
         return settings;
+    }
 
     for (const auto& [key, value] :
          {std::pair<const char*, const std::string*>{kCaKey, &settings.caFile},

@@ -39,7 +39,7 @@ Fleet::Fleet()
     : m_dir("fleet")
 {
     const std::string fleet = m_dir.file("fleet");
-    run(kMakeCerts, {fleet, "--hosts", "127.0.0.1", "--tools", "rtctl,watcher,revoked"});
+    run(kMakeCerts, {fleet, "--hosts", "127.0.0.1", "--tools", "rtctl,watcher,revoked,monitor"});
     run(kMakeCerts,
         {fleet, "--hosts", "expired", "--tools", "", "--startdate", "20200101000000Z", "--enddate",
          "20200102000000Z"});

@@ -23,7 +23,7 @@ public:
     std::string ca() const { return m_dir.file("fleet/ca.crt"); }
     std::string crl() const { return m_dir.file("fleet/crl.pem"); }
     // NAME.pem of the fleet: "127.0.0.1" (the host), "rtctl", "watcher",
-    // "expired", "revoked"; or of the intruders: "self-signed",
+    // "monitor" (a read-only laptop), "expired", "revoked"; or of the intruders: "self-signed",
     // "other-authority".
     std::string pem(const std::string& name) const;
     // An rtc.conf style file with the fleet's authority, NAME's key and

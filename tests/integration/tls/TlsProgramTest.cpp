@@ -225,6 +225,60 @@ TEST_F(TlsPrograms, TlsAndPlainTakesBothKindsOfPeer)
         << intruder.describe();
 }
 
+TEST_F(TlsPrograms, AReadOnlySubjectReadsButEveryChangeIsRefused)
+{
+    const std::string rights = "corba.ssl.change_subjects: 127.0.0.1, rtctl, watcher\n";
+    auto capture = start("OctograbComp", "Octograb0",
+                         {"camera.sdk.rig:" SKYPLAN_SOURCE_DIR "/conf/demo/rig-scene.txt"},
+                         fleet->conf("127.0.0.1", rights));
+    auto composer =
+        start("SkyplanComposerComp", "SkyplanComposer0", {}, fleet->conf("127.0.0.1", rights));
+    // The hosts connect their ports to each other: both may.
+    ok({"connect", "Octograb0:MultiCaptureDataOut", "SkyplanComposer0:MultiCaptureDataIn",
+        "--property", "dataport.interface_type=corba_cdr"});
+    ok({"activate", "SkyplanComposer0"});
+
+    const std::string monitor = fleet->conf("monitor");
+    const std::vector<std::vector<std::string>> reads = {
+        {"ls"},
+        {"state", "SkyplanComposer0"},
+        {"cat", "SkyplanComposer0"},
+        {"conf", "SkyplanComposer0", "get", "Angle_B"},
+        {"call", "SkyplanComposer0:SkyplanControlServ", "SkyplanComposeMode",
+         "GetSkyplanComposeMode"},
+    };
+    for (const auto& args : reads) {
+        CommandResult r = rtctl(args, monitor);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << "\n" << r.describe() << composer->describe();
+    }
+    const std::vector<std::vector<std::string>> changes = {
+        {"deactivate", "SkyplanComposer0"},
+        {"reset", "SkyplanComposer0"},
+        {"conf", "SkyplanComposer0", "set", "Angle_B", "-45"},
+        {"call", "SkyplanComposer0:SkyplanControlServ", "SkyplanComposeMode",
+         "SetSkyplanComposeMode", "1"},
+        {"disconnect", "Octograb0:MultiCaptureDataOut", "SkyplanComposer0:MultiCaptureDataIn"},
+        {"connect", "Octograb0:MultiCaptureDataOut", "SkyplanComposer0:MultiCaptureDataIn",
+         "--property", "dataport.allow_dup_connection=YES"},
+        {"exit", "SkyplanComposer0"},
+    };
+    for (const auto& args : changes) {
+        CommandResult r = rtctl(args, monitor);
+        EXPECT_NE(r.exitCode, 0) << args[0] << " got through\n" << r.describe();
+        EXPECT_NE(r.err.find("NO_PERMISSION"), std::string::npos) << r.describe();
+    }
+    EXPECT_EQ(rtctl({"state", "SkyplanComposer0"}).out, "ACTIVE\n");
+    EXPECT_NE(rtctl({"conf", "SkyplanComposer0", "get", "Angle_B"}).out, "-45\n");
+    // One line names the subject, however many calls it made this minute.
+    EXPECT_EQ(composer->count("NO_PERMISSION: "), 1) << composer->describe();
+    EXPECT_TRUE(
+        std::regex_search(composer->stderrText(),
+                          std::regex("NO_PERMISSION: /CN=monitor/[^\n]* may read but not call ")))
+        << composer->describe();
+    // The fleet's tool still steers.
+    ok({"deactivate", "SkyplanComposer0"});
+}
+
 std::string commandLineOf(int pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
