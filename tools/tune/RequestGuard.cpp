@@ -12,8 +12,8 @@ namespace {
 
 std::string lower(std::string text)
 {
-    std::transform(
-        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -24,10 +24,12 @@ bool isLoopback(const std::string& host)
 
 bool hasControlCharacter(const std::string& text)
 {
-    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    return std::any_of(text.begin(), text.end(),
+                       [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
-const ParameterControl* findControl(const std::vector<ParameterControl>& controls, const std::string& name)
+const ParameterControl* findControl(const std::vector<ParameterControl>& controls,
+                                    const std::string& name)
 {
     for (const auto& control : controls)
         if (control.name == name)
@@ -48,7 +50,7 @@ Refusal refuse(int status, std::string message)
 std::vector<std::string> allowedHosts(const std::string& listen_host, int port)
 {
     const std::string suffix = ":" + std::to_string(port);
-    std::vector<std::string> hosts {lower(listen_host) + suffix};
+    std::vector<std::string> hosts{lower(listen_host) + suffix};
     if (isLoopback(listen_host)) {
         for (const char* name : {"localhost", "127.0.0.1"})
             if (std::find(hosts.begin(), hosts.end(), name + suffix) == hosts.end())
@@ -60,8 +62,7 @@ std::vector<std::string> allowedHosts(const std::string& listen_host, int port)
 RequestGuard::RequestGuard(std::vector<std::string> hosts, std::string token)
     : m_hosts(std::move(hosts))
     , m_token(std::move(token))
-{
-}
+{ }
 
 bool RequestGuard::tokenMatches(const std::string& token) const
 {
@@ -83,7 +84,8 @@ Refusal RequestGuard::checkRead(const RequestOrigin& request) const
     if (tokenMatches(request.token) || hostAllowed(request.host))
         return {};
     return refuse(403,
-        "Host \"" + request.host + "\" is not a name this server listens on; use " + m_hosts.front() + " or the token");
+                  "Host \"" + request.host + "\" is not a name this server listens on; use " +
+                      m_hosts.front() + " or the token");
 }
 
 Refusal RequestGuard::checkChange(const RequestOrigin& request) const
@@ -93,7 +95,7 @@ Refusal RequestGuard::checkChange(const RequestOrigin& request) const
     if (!hostAllowed(request.host))
         return checkRead(request);
     for (const auto& host : m_hosts)
-        if (lower(request.origin) == "http://" + host)
+        if (lower(request.origin) == "http://" + host || lower(request.origin) == "https://" + host)
             return {};
     if (request.origin.empty())
         return refuse(403, "a change needs the Origin of this page or the token");
@@ -101,11 +103,12 @@ Refusal RequestGuard::checkChange(const RequestOrigin& request) const
 }
 
 Refusal parseChangeRequest(const std::string& content_type, const std::string& body,
-    const std::vector<ParameterControl>& controls, ParameterValues& values)
+                           const std::vector<ParameterControl>& controls, ParameterValues& values)
 {
     values.clear();
     if (body.size() > kMaxBodyBytes)
-        return refuse(413, "the request is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+        return refuse(413,
+                      "the request is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
     // Only JSON: a form another site posts cannot carry this type without asking first.
     if (lower(content_type).compare(0, 16, "application/json") != 0)
         return refuse(415, "send the values as application/json");
@@ -115,7 +118,8 @@ Refusal parseChangeRequest(const std::string& content_type, const std::string& b
     } catch (const nlohmann::json::parse_error& e) {
         std::string what = e.what();
         std::size_t colon = what.find(": ");
-        return refuse(400, "bad JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
+        return refuse(400,
+                      "bad JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
     }
     if (!request.is_object() || request.empty())
         return refuse(400, "bad request: expected an object of parameter names and values");

@@ -26,7 +26,8 @@ RequestOrigin originOf(const httplib::Request& req)
     RequestOrigin origin;
     origin.host = req.get_header_value("Host");
     origin.origin = req.get_header_value("Origin");
-    origin.token = req.has_header("X-Tune-Token") ? req.get_header_value("X-Tune-Token") : req.get_param_value("token");
+    origin.token = req.has_header("X-Tune-Token") ? req.get_header_value("X-Tune-Token")
+                                                  : req.get_param_value("token");
     return origin;
 }
 
@@ -59,20 +60,36 @@ std::string fileName(const std::string& path)
 
 } // namespace
 
-TuneServer::TuneServer(
-    ComponentLink& component, ComponentDescription description, CompositeStream* stream, TuneOptions options)
+TuneServer::TuneServer(ComponentLink& component, ComponentDescription description,
+                       CompositeStream* stream, TuneOptions options)
     : m_component(component)
     , m_description(std::move(description))
     , m_stream(stream)
     , m_options(std::move(options))
-    , m_server(new httplib::Server)
+    , m_server(m_options.certificateFile.empty()
+                   ? new httplib::Server
+                   : new httplib::SSLServer(
+                         m_options.certificateFile.c_str(), m_options.certificateFile.c_str(),
+                         nullptr, nullptr,
+                         m_options.keyPassword.empty() ? nullptr : m_options.keyPassword.c_str()))
+{ }
+
+bool isLoopbackHost(const std::string& host)
 {
+    return host == "localhost" || host.compare(0, 4, "127.") == 0 || host == "::1" ||
+        host == "[::1]";
 }
 
 TuneServer::~TuneServer() = default;
 
 int TuneServer::bind(std::string* error)
 {
+    if (!m_server->is_valid()) {
+        if (error)
+            *error =
+                "cannot serve HTTPS with the key and certificate of " + m_options.certificateFile;
+        return -1;
+    }
     m_server->set_payload_max_length(kMaxBodyBytes);
     bool bound = false;
     if (m_options.listenPort == 0) {
@@ -84,7 +101,8 @@ int TuneServer::bind(std::string* error)
     }
     if (!bound) {
         if (error)
-            *error = "cannot listen on " + m_options.listenHost + ":" + std::to_string(m_options.listenPort);
+            *error = "cannot listen on " + m_options.listenHost + ":" +
+                std::to_string(m_options.listenPort);
         m_port = -1;
         return -1;
     }
@@ -108,9 +126,9 @@ std::string TuneServer::url() const
 {
     // Off loopback a browser may use another name for this host: then only
     // the token lets it in, so the address carries it.
-    const std::string& host = m_options.listenHost;
-    bool loopback = host == "localhost" || host.compare(0, 4, "127.") == 0;
-    return "http://" + m_guard->hosts().front() + "/" + (loopback ? "" : "?token=" + m_guard->token());
+    const bool loopback = isLoopbackHost(m_options.listenHost);
+    return std::string(m_options.certificateFile.empty() ? "http://" : "https://") +
+        m_guard->hosts().front() + "/" + (loopback ? "" : "?token=" + m_guard->token());
 }
 
 std::string TuneServer::stateJson()
@@ -151,8 +169,12 @@ std::string TuneServer::stateJson()
 
     json outlines = json::array();
     for (const auto& outline : slotOutlines(values))
-        outlines.push_back({{"slot", std::string(1, outline.slot)}, {"x", outline.x}, {"y", outline.y},
-            {"width", outline.width}, {"height", outline.height}, {"shown", outline.shown}});
+        outlines.push_back({{"slot", std::string(1, outline.slot)},
+                            {"x", outline.x},
+                            {"y", outline.y},
+                            {"width", outline.width},
+                            {"height", outline.height},
+                            {"shown", outline.shown}});
     out["outlines"] = outlines;
 
     json stream;
@@ -176,12 +198,13 @@ void TuneServer::routes()
 
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         res.set_header("X-Frame-Options", "DENY");
-        res.set_header("Content-Security-Policy", "default-src 'self'; img-src 'self' blob:; frame-ancestors 'none'");
+        res.set_header("Content-Security-Policy",
+                       "default-src 'self'; img-src 'self' blob:; frame-ancestors 'none'");
         res.set_header("Cache-Control", "no-store");
         RequestOrigin origin = originOf(req);
         Refusal refusal = req.method == "GET" || req.method == "HEAD" ? m_guard->checkRead(origin)
             : req.method == "POST"                                    ? m_guard->checkChange(origin)
-                                   : Refusal {405, req.method + " is not served here"};
+                                   : Refusal{405, req.method + " is not served here"};
         if (!refusal)
             return httplib::Server::HandlerResponse::Unhandled;
         oneLine(res, refusal.status, refusal.message);
@@ -191,25 +214,27 @@ void TuneServer::routes()
         if (!res.body.empty())
             return;
         if (res.status == 413)
-            oneLine(res, 413, "the request is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+            oneLine(res, 413,
+                    "the request is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
         else if (res.status == 404)
             oneLine(res, 404, "nothing here: " + req.path);
         else
             oneLine(res, res.status,
-                res.status == 400 ? "bad request (malformed, or a POST without Content-Length)"
-                                  : "the request was refused (" + std::to_string(res.status) + ")");
+                    res.status == 400
+                        ? "bad request (malformed, or a POST without Content-Length)"
+                        : "the request was refused (" + std::to_string(res.status) + ")");
     });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-        std::string what = "internal error";
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            what += std::string(": ") + e.what();
-        } catch (...) {
-        }
-        oneLine(res, 500, what);
-    });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+            std::string what = "internal error";
+            try {
+                if (error)
+                    std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                what += std::string(": ") + e.what();
+            } catch (...) { }
+            oneLine(res, 500, what);
+        });
 
     server.Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kIndexHtml, "text/html; charset=utf-8");
@@ -217,15 +242,17 @@ void TuneServer::routes()
     server.Get("/tune.js", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneJs, "text/javascript; charset=utf-8");
     });
-    server.Get("/tune.css",
-        [](const httplib::Request&, httplib::Response& res) { res.set_content(kTuneCss, "text/css; charset=utf-8"); });
-    server.Get("/api/state",
-        [this](const httplib::Request&, httplib::Response& res) { res.set_content(stateJson(), "application/json"); });
+    server.Get("/tune.css", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kTuneCss, "text/css; charset=utf-8");
+    });
+    server.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(stateJson(), "application/json");
+    });
 
     server.Post("/api/set", [this](const httplib::Request& req, httplib::Response& res) {
         ParameterValues values;
-        Refusal refusal =
-            parseChangeRequest(req.get_header_value("Content-Type"), req.body, m_description.controls, values);
+        Refusal refusal = parseChangeRequest(req.get_header_value("Content-Type"), req.body,
+                                             m_description.controls, values);
         if (refusal)
             return oneLine(res, refusal.status, refusal.message);
         ParameterValues reported;
@@ -235,7 +262,7 @@ void TuneServer::routes()
         json out = json::object();
         for (const auto& [name, value] : reported)
             out[name] = value;
-        res.set_content(json {{"values", out}}.dump(), "application/json");
+        res.set_content(json{{"values", out}}.dump(), "application/json");
     });
 
     auto change = [this](StateChange what) {
@@ -243,7 +270,7 @@ void TuneServer::routes()
             std::string problem = m_component.change(what);
             if (!problem.empty())
                 return oneLine(res, 409, problem);
-            res.set_content(json {{"state", m_component.status().state}}.dump(), "application/json");
+            res.set_content(json{{"state", m_component.status().state}}.dump(), "application/json");
         };
     };
     server.Post("/api/activate", change(StateChange::Activate));
@@ -257,20 +284,22 @@ void TuneServer::routes()
         std::string problem = configFileProblem(status.values);
         if (!problem.empty())
             return oneLine(res, 409, problem);
-        std::string text = configFileText(m_description.instanceName, utcTimestamp(), status.values);
+        std::string text =
+            configFileText(m_description.instanceName, utcTimestamp(), status.values);
         if (m_options.saveFile.empty()) {
-            res.set_header("Content-Disposition", "attachment; filename=\"" + m_description.typeName + ".conf\"");
+            res.set_header("Content-Disposition",
+                           "attachment; filename=\"" + m_description.typeName + ".conf\"");
             res.set_content(text, "text/plain; charset=utf-8");
             return;
         }
         problem = writeFileAtomically(m_options.saveFile, text);
         if (!problem.empty())
             return oneLine(res, 500, problem);
-        res.set_content(json {{"saved", fileName(m_options.saveFile)}}.dump(), "application/json");
+        res.set_content(json{{"saved", fileName(m_options.saveFile)}}.dump(), "application/json");
     });
 
     server.Get("/frame.jpg", [this](const httplib::Request&, httplib::Response& res) {
-        CompositeFrame frame = m_stream ? m_stream->latest() : CompositeFrame {};
+        CompositeFrame frame = m_stream ? m_stream->latest() : CompositeFrame{};
         if (!frame.jpeg)
             return oneLine(res, 404, "no composite has arrived yet");
         res.set_content(*frame.jpeg, "image/jpeg");
@@ -281,7 +310,8 @@ void TuneServer::routes()
             return oneLine(res, 404, "this component has no image stream");
         auto last = std::make_shared<std::uint64_t>(0);
         res.set_chunked_content_provider(
-            "multipart/x-mixed-replace; boundary=frame", [this, last](std::size_t, httplib::DataSink& sink) {
+            "multipart/x-mixed-replace; boundary=frame",
+            [this, last](std::size_t, httplib::DataSink& sink) {
                 CompositeFrame frame;
                 // Wake now and then to notice a closed page or a stopping server.
                 while (!m_stopping) {
@@ -290,11 +320,10 @@ void TuneServer::routes()
                     if (!m_stream->waitNewer(*last, std::chrono::milliseconds(250), frame))
                         continue;
                     *last = frame.sequence;
-                    std::string head =
-                        "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(frame.jpeg->size()) +
-                        "\r\n\r\n";
-                    return sink.write(head.data(), head.size()) && sink.write(frame.jpeg->data(), frame.jpeg->size()) &&
-                        sink.write("\r\n", 2);
+                    std::string head = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                        std::to_string(frame.jpeg->size()) + "\r\n\r\n";
+                    return sink.write(head.data(), head.size()) &&
+                        sink.write(frame.jpeg->data(), frame.jpeg->size()) && sink.write("\r\n", 2);
                 }
                 sink.done();
                 return true;

@@ -20,12 +20,19 @@ struct TuneOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8080;
     std::string saveFile; // "" offers the file as a download
+    // HTTPS with this PEM key and certificate (one file, as
+    // corba.ssl.key_file); "" serves plain HTTP.
+    std::string certificateFile;
+    std::string keyPassword; // of certificateFile's key; never logged
 };
+
+// Whether host is a loopback address, where plain HTTP reaches no one else.
+bool isLoopbackHost(const std::string& host);
 
 class TuneServer {
 public:
-    TuneServer(
-        ComponentLink& component, ComponentDescription description, CompositeStream* stream, TuneOptions options);
+    TuneServer(ComponentLink& component, ComponentDescription description, CompositeStream* stream,
+               TuneOptions options);
     ~TuneServer();
 
     // Binds the listen address; the port actually bound (for ":0"), or -1
@@ -50,7 +57,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<RequestGuard> m_guard;
     int m_port = -1;
-    std::atomic<bool> m_stopping {false};
+    std::atomic<bool> m_stopping{false};
 };
 
 } // namespace tune

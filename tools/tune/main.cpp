@@ -26,7 +26,10 @@ const char* const kUsage =
     "  --stream        the image OutPort shown (default: the component's SkyplanDataOut, if it has "
     "one)\n"
     "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n"
-    "  --conf FILE     TLS settings (corba.ssl.* keys; default: the file named by RTCTL_CONF)\n";
+    "  --conf FILE     TLS settings (corba.ssl.* keys; default: the file named by RTCTL_CONF);\n"
+    "                  off loopback the page is then served over HTTPS with corba.ssl.key_file\n"
+    "  --insecure      serve plain HTTP off loopback without TLS settings (the token travels in "
+    "the clear)\n";
 
 struct Options {
     std::string ns;
@@ -36,6 +39,7 @@ struct Options {
     std::string stream;
     std::string orbEndpoint = "127.0.0.1";
     std::string conf;
+    bool insecure = false;
 };
 
 int usageError(const std::string& message)
@@ -71,6 +75,10 @@ int main(int argc, char** argv)
             std::cout << kUsage;
             return 0;
         }
+        if (arg == "--insecure") {
+            options.insecure = true;
+            continue;
+        }
         std::string* target = arg == "--ns" ? &options.ns
             : arg == "--component"          ? &options.component
             : arg == "--listen"             ? &options.listen
@@ -89,6 +97,28 @@ int main(int argc, char** argv)
     server_options.saveFile = options.save;
     if (!splitListen(options.listen, server_options.listenHost, server_options.listenPort))
         return usageError("--listen takes ADDR:PORT, not \"" + options.listen + "\"");
+    // With TLS settings the page is served over HTTPS with the same key and
+    // certificate. Off loopback without them the page and its token would
+    // cross the network in the clear: refused unless told so.
+    {
+        std::vector<std::string> problems;
+        bool fatal = false;
+        RTC::tls::Settings tls = RTC::tls::toolSettings(options.conf, problems, fatal);
+        if (tls.on()) {
+            server_options.certificateFile = tls.keyFile;
+            server_options.keyPassword = tls.password;
+        } else if (!fatal && !tune::isLoopbackHost(server_options.listenHost)) {
+            if (!options.insecure) {
+                std::cerr << "skyplan-tune: refusing to serve " << options.listen
+                          << " in the clear: the page's token and every change would cross the "
+                             "network; give "
+                             "--conf FILE with corba.ssl.key_file (HTTPS) or --insecure\n";
+                return 2;
+            }
+            std::cerr << "skyplan-tune: warning: plain HTTP on " << options.listen
+                      << " (--insecure): the token and every change travel in the clear\n";
+        }
+    }
 
     // Signals go to one thread, which stops the server; the others never see them.
     sigset_t signals;

@@ -279,6 +279,41 @@ TEST_F(TlsPrograms, AReadOnlySubjectReadsButEveryChangeIsRefused)
     ok({"deactivate", "SkyplanComposer0"});
 }
 
+TEST_F(TlsPrograms, TheTunerServesHttpsWithTheConfiguredCertificateAndRefusesPlainOffLoopback)
+{
+    auto composer = start("SkyplanComposerComp", "SkyplanComposer0");
+    // Off loopback without TLS settings it does not start (and binds nothing).
+    CommandResult refused =
+        runProgram(binPath("skyplan-tune"), {"--ns", ns->corbaloc(), "--listen", "0.0.0.0:0"});
+    EXPECT_EQ(refused.exitCode, 2) << refused.describe();
+    EXPECT_NE(refused.err.find("refusing to serve 0.0.0.0:0 in the clear"), std::string::npos)
+        << refused.describe();
+
+    Process tune(
+        binPath("skyplan-tune"),
+        {"--conf", fleet->conf("127.0.0.1"), "--ns", ns->corbaloc(), "--listen", "127.0.0.1:0"});
+    ASSERT_TRUE(tune.waitForOutput("skyplan-tune: open https://127.0.0.1:", 20s))
+        << tune.describe();
+    std::smatch port;
+    const std::string out = tune.stdoutText();
+    ASSERT_TRUE(std::regex_search(out, port, std::regex("open https://127\\.0\\.0\\.1:([0-9]+)/")));
+    // A client that trusts the fleet's authority gets the page over TLS.
+    ProcessOptions options;
+    TempDir dir("tune-https");
+    const std::string request = dir.write(
+        "request", "GET /api/state HTTP/1.0\r\nHost: 127.0.0.1:" + port[1].str() + "\r\n\r\n");
+    CommandResult page = runProgram(
+        "/bin/sh",
+        {"-c",
+         "/usr/bin/openssl s_client -quiet -verify_return_error -CAfile '" + fleet->ca() +
+             "' -connect 127.0.0.1:" + port[1].str() + " < '" + request + "'"});
+    EXPECT_NE(page.out.find("HTTP/1.1 200"), std::string::npos)
+        << page.describe() << tune.describe();
+    EXPECT_NE(page.out.find("SkyplanComposer0"), std::string::npos) << page.describe();
+    tune.signal(SIGTERM);
+    EXPECT_TRUE(tune.waitExit());
+}
+
 std::string commandLineOf(int pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
