@@ -7,9 +7,11 @@ using namespace tune;
 
 TEST(AllowedHosts, LoopbackAddsBothLoopbackNames)
 {
-    EXPECT_EQ(allowedHosts("127.0.0.1", 8080), (std::vector<std::string> {"127.0.0.1:8080", "localhost:8080"}));
-    EXPECT_EQ(allowedHosts("localhost", 81), (std::vector<std::string> {"localhost:81", "127.0.0.1:81"}));
-    EXPECT_EQ(allowedHosts("192.168.1.5", 8080), (std::vector<std::string> {"192.168.1.5:8080"}));
+    EXPECT_EQ(allowedHosts("127.0.0.1", 8080),
+              (std::vector<std::string>{"127.0.0.1:8080", "localhost:8080"}));
+    EXPECT_EQ(allowedHosts("localhost", 81),
+              (std::vector<std::string>{"localhost:81", "127.0.0.1:81"}));
+    EXPECT_EQ(allowedHosts("192.168.1.5", 8080), (std::vector<std::string>{"192.168.1.5:8080"}));
 }
 
 TEST(RequestGuard, HostOriginAndToken)
@@ -41,6 +43,10 @@ TEST(RequestGuard, HostOriginAndToken)
     }
     EXPECT_EQ(RequestGuard(allowedHosts("127.0.0.1", 1), "").checkRead({"x:1", "", ""}).status, 403)
         << "an empty token never matches";
+    // Served over HTTPS, the page's Origin is https; http is another origin.
+    RequestGuard https(allowedHosts("127.0.0.1", 8080), token, "https");
+    EXPECT_EQ(https.checkChange({"127.0.0.1:8080", "https://127.0.0.1:8080", ""}).status, 0);
+    EXPECT_EQ(https.checkChange({"127.0.0.1:8080", "http://127.0.0.1:8080", ""}).status, 403);
 }
 
 namespace {
@@ -48,9 +54,11 @@ namespace {
 std::vector<ParameterControl> controls()
 {
     return declareControls({"Coord_X_A", "Display_A", "Note"},
-        {{"conf.__widget__.Coord_X_A", "slider.1"}, {"conf.__constraints__.Coord_X_A", "0<=x<=257"},
-            {"conf.__widget__.Display_A", "radio"}, {"conf.__constraints__.Display_A", "(On,Off)"}},
-        {}, {});
+                           {{"conf.__widget__.Coord_X_A", "slider.1"},
+                            {"conf.__constraints__.Coord_X_A", "0<=x<=257"},
+                            {"conf.__widget__.Display_A", "radio"},
+                            {"conf.__constraints__.Display_A", "(On,Off)"}},
+                           {}, {});
 }
 
 } // namespace
@@ -65,7 +73,8 @@ TEST(ChangeRequest, RefusalsChangeNothing)
     } cases[] = {
         {"application/json", "{\"Coord_X_A\": 300}", 422, "Coord_X_A: 300 is outside 0<=x<=257"},
         {"application/json", "{\"Coord_X_A\": \"12.5\"}", 422, "not a whole number"},
-        {"application/json", "{\"Display_A\": \"on\"}", 422, "Display_A: \"on\" is not one of (On,Off)"},
+        {"application/json", "{\"Display_A\": \"on\"}", 422,
+         "Display_A: \"on\" is not one of (On,Off)"},
         {"application/json", "{\"Coord_X_A\": 140, \"Nope\": 1}", 400, "unknown parameter Nope"},
         {"application/json", "{\"Coord_X_A\": ", 400, "bad JSON"},
         {"application/json", "[1, 2]", 400, "expected an object"},
@@ -75,10 +84,11 @@ TEST(ChangeRequest, RefusalsChangeNothing)
         {"application/json", "{\"Note\": \"two\\nlines\"}", 400, "control character"},
         {"text/plain", "{\"Coord_X_A\": 140}", 415, "application/json"},
         {"", "{\"Coord_X_A\": 140}", 415, "application/json"},
-        {"application/json", "{\"Note\": \"" + std::string(kMaxBodyBytes, 'a') + "\"}", 413, "larger than"},
+        {"application/json", "{\"Note\": \"" + std::string(kMaxBodyBytes, 'a') + "\"}", 413,
+         "larger than"},
     };
     for (const auto& c : cases) {
-        ParameterValues values {{"left", "over"}};
+        ParameterValues values{{"left", "over"}};
         Refusal refusal = parseChangeRequest(c.type, c.body, controls(), values);
         EXPECT_EQ(refusal.status, c.status) << c.body.substr(0, 60);
         EXPECT_NE(refusal.message.find(c.message_part), std::string::npos) << refusal.message;
@@ -90,10 +100,14 @@ TEST(ChangeRequest, RefusalsChangeNothing)
 TEST(ChangeRequest, AcceptsNumbersAndStringsAndUnconstrainedText)
 {
     ParameterValues values;
-    Refusal refusal = parseChangeRequest("application/json; charset=utf-8",
-        "{\"Coord_X_A\": 257, \"Display_A\": \"Off\", \"Note\": \"any: thing\"}", controls(), values);
+    Refusal refusal =
+        parseChangeRequest("application/json; charset=utf-8",
+                           "{\"Coord_X_A\": 257, \"Display_A\": \"Off\", \"Note\": \"any: thing\"}",
+                           controls(), values);
     ASSERT_FALSE(refusal) << refusal.message;
-    EXPECT_EQ(values, (ParameterValues {{"Coord_X_A", "257"}, {"Display_A", "Off"}, {"Note", "any: thing"}}));
+    EXPECT_EQ(
+        values,
+        (ParameterValues{{"Coord_X_A", "257"}, {"Display_A", "Off"}, {"Note", "any: thing"}}));
 }
 
 TEST(Token, ThirtyTwoHexDigitsEachTime)

@@ -106,7 +106,8 @@ int TuneServer::bind(std::string* error)
         m_port = -1;
         return -1;
     }
-    m_guard.reset(new RequestGuard(allowedHosts(m_options.listenHost, m_port), makeToken()));
+    m_guard.reset(new RequestGuard(allowedHosts(m_options.listenHost, m_port), makeToken(),
+                                   m_options.certificateFile.empty() ? "http" : "https"));
     routes();
     return m_port;
 }
