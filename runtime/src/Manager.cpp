@@ -56,7 +56,6 @@ Manager* Manager::init(int argc, char** argv)
     std::vector<std::string> problems = command_line.problems;
     impl.config = loadManagerConfig(command_line, problems, &impl.configFile);
     impl.orbOptions = command_line.orbOptions;
-    impl.tls = startTlsOrExit(impl.config, command_line.overrides);
     for (const auto& problem : log::configure(impl.config, static_cast<long>(getpid())))
         problems.push_back(problem);
     for (const auto& problem : problems)
@@ -64,6 +63,7 @@ Manager* Manager::init(int argc, char** argv)
     log::debug(impl.configFile.empty()
                    ? std::string("no configuration file found; using the defaults")
                    : "configuration from " + impl.configFile);
+    impl.tls = startTlsOrExit(impl.config, command_line.overrides);
 
     impl.initOrb();
 
