@@ -4,7 +4,13 @@
 // Prints records per second and CPU per record (writer and reader
 // together), and TLS against plain as ratios.
 //
-//   tls_bench [--records N] [--rounds R]
+//   tls_bench [--records N] [--rounds R] [--host ADDR]
+//             [--reader-netns NAME --reader-host ADDR]
+//
+// --host is where the writer listens (default 127.0.0.1); with
+// --reader-netns the reader runs in that network namespace (ip netns exec),
+// listening on --reader-host, so the records cross a link between "hosts"
+// (bench/tls-between-hosts makes two).
 //
 // The program makes a fleet's certificates with scripts/make-certs in a
 // temporary folder and starts itself as the reader for every measurement:
@@ -54,9 +60,9 @@ void passOrbMessage(const char* message)
         std::fputs(message, stderr);
 }
 
-// An ORB for records of up to 64 MiB on loopback, with TLS from conf ("" for
-// plain). Exits with a line when the TLS settings cannot be used.
-CORBA::ORB_ptr initOrb(const std::string& conf)
+// An ORB for records of up to 64 MiB listening on host, with TLS from conf
+// ("" for plain). Exits with a line when the TLS settings cannot be used.
+CORBA::ORB_ptr initOrb(const std::string& conf, const std::string& host)
 {
     RTC::tls::Settings settings;
     if (!conf.empty()) {
@@ -71,7 +77,7 @@ CORBA::ORB_ptr initOrb(const std::string& conf)
         }
     }
     std::vector<std::string> args = RTC::tls::orbArguments(
-        settings, {"-ORBendPoint", "giop:tcp:127.0.0.1:", "-ORBgiopMaxMsgSize", "67108864"});
+        settings, {"-ORBendPoint", "giop:tcp:" + host + ":", "-ORBgiopMaxMsgSize", "67108864"});
     std::vector<char*> argv;
     std::string program = "tls_bench";
     argv.push_back(&program[0]);
@@ -106,9 +112,9 @@ void makeRecord(RTC::MultiCameraImages& record)
 
 // The reader: prints its port's reference, reads until the end marker, then
 // prints the records read after the warm-up and the CPU seconds they took.
-int runReader(const std::string& conf)
+int runReader(const std::string& host, const std::string& conf)
 {
-    CORBA::ORB_var orb = initOrb(conf);
+    CORBA::ORB_var orb = initOrb(conf, host);
     PortableServer::POA_var poa = rootPoa(orb);
     RTC::MultiCameraImages value;
     RTC::InPort<RTC::MultiCameraImages> port("in", value);
@@ -139,10 +145,20 @@ struct Figures {
     double cpu_ms_per_record = 0; // writer and reader
 };
 
-Figures measure(CORBA::ORB_ptr orb, const std::string& reader_conf, int records)
+struct Placement {
+    std::string host = "127.0.0.1";
+    std::string readerHost = "127.0.0.1";
+    std::string readerNetns; // "" = this namespace
+};
+
+Figures measure(CORBA::ORB_ptr orb, const Placement& where, const std::string& reader_conf,
+                int records)
 {
     Figures figures;
-    std::vector<std::string> args{"--reader"};
+    std::vector<std::string> args;
+    if (!where.readerNetns.empty())
+        args = {"--in-netns", where.readerNetns};
+    args.insert(args.end(), {"--reader", where.readerHost});
     if (!reader_conf.empty())
         args.push_back(reader_conf);
     bench::SelfProcess reader(args);
@@ -221,18 +237,44 @@ std::string makeFleet(std::string& writer_conf, std::string& reader_conf)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::string(argv[1]) == "--reader")
-        return runReader(argc >= 3 ? argv[2] : "");
+    if (argc >= 3 && std::string(argv[1]) == "--reader")
+        return runReader(argv[2], argc >= 4 ? argv[3] : "");
+    if (argc >= 4 && std::string(argv[1]) == "--in-netns") {
+        // The reader in another namespace: this process becomes it there.
+        char self[4096];
+        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0)
+            return 1;
+        self[length] = '\0';
+        std::vector<char*> command{const_cast<char*>("ip"), const_cast<char*>("netns"),
+                                   const_cast<char*>("exec"), argv[2], self};
+        for (int i = 3; i < argc; ++i)
+            command.push_back(argv[i]);
+        command.push_back(nullptr);
+        ::execvp("ip", command.data());
+        std::cerr << "tls_bench: cannot run ip netns exec" << std::endl;
+        return 1;
+    }
     int records = 100;
     int rounds = 5;
+    Placement where;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--records" && i + 1 < argc) {
             records = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--host" && i + 1 < argc) {
+            where.host = argv[++i];
+        } else if (arg == "--reader-host" && i + 1 < argc) {
+            where.readerHost = argv[++i];
+        } else if (arg == "--reader-netns" && i + 1 < argc) {
+            where.readerNetns = argv[++i];
         } else {
-            std::cerr << "usage: tls_bench [--records N] [--rounds R]" << std::endl;
+            std::cerr
+                << "usage: tls_bench [--records N] [--rounds R] [--host ADDR] [--reader-netns NAME "
+                   "--reader-host ADDR]"
+                << std::endl;
             return 2;
         }
     }
@@ -243,11 +285,11 @@ int main(int argc, char** argv)
                   << std::endl;
         return 1;
     }
-    CORBA::ORB_var orb = initOrb(writer_conf);
+    CORBA::ORB_var orb = initOrb(writer_conf, where.host);
     std::vector<double> plain_rate, tls_rate, plain_cpu, tls_cpu, rate_ratio, cpu_ratio;
     for (int round = 0; round < rounds; ++round) {
-        const Figures plain = measure(orb, "", records);
-        const Figures tls = measure(orb, reader_conf, records);
+        const Figures plain = measure(orb, where, "", records);
+        const Figures tls = measure(orb, where, reader_conf, records);
         plain_rate.push_back(plain.records_per_s);
         tls_rate.push_back(tls.records_per_s);
         plain_cpu.push_back(plain.cpu_ms_per_record);
@@ -257,10 +299,12 @@ int main(int argc, char** argv)
             cpu_ratio.push_back(tls.cpu_ms_per_record / plain.cpu_ms_per_record);
         }
     }
+    const std::string reader_place =
+        where.readerHost + (where.readerNetns.empty() ? "" : " in namespace " + where.readerNetns);
     std::printf(
-        "MultiCameraImages 8 x 320 x 240 x 3 (1.8 MB) over corba_cdr, %d rounds of %d records "
-        "(medians over rounds)\n",
-        rounds, records);
+        "MultiCameraImages 8 x 320 x 240 x 3 (1.8 MB) over corba_cdr, writer on %s, reader on %s, "
+        "%d rounds of %d records (medians over rounds)\n",
+        where.host.c_str(), reader_place.c_str(), rounds, records);
     std::printf("  plain TCP  %8.1f rec/s   CPU %6.2f ms per record (writer + reader)\n",
                 medianOf(plain_rate), medianOf(plain_cpu));
     std::printf("  TLS        %8.1f rec/s   CPU %6.2f ms per record (writer + reader)\n",
