@@ -215,8 +215,8 @@ double medianOf(std::vector<double> values)
 // The fleet's certificates and the two settings files, in a fresh folder.
 std::string makeFleet(std::string& writer_conf, std::string& reader_conf)
 {
-    char pattern[] = "/tmp/tls_bench-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tls_bench-XXXXXX").string();
+    const char* dir = ::mkdtemp(&pattern[0]);
     if (dir == nullptr)
         return "";
     const std::string fleet = std::string(dir) + "/fleet";

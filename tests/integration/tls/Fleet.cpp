@@ -15,7 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTransportLibrary = "/usr/lib/x86_64-linux-gnu/libomnisslTP4.so.2";
+// omniORB's TLS transport, in Debian's multiarch library folder.
+std::string transportLibrary()
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/usr/lib", error))
+        if (fs::exists(entry.path() / "libomnisslTP4.so.2"))
+            return (entry.path() / "libomnisslTP4.so.2").string();
+    return "/usr/lib/libomnisslTP4.so.2";
+}
 const std::string kMakeCerts = SKYPLAN_SOURCE_DIR "/scripts/make-certs";
 
 void writeText(const std::string& path, const std::string& text)
@@ -73,10 +81,11 @@ std::string Fleet::conf(const std::string& name, const std::string& extra) const
 
 bool tlsNamingServiceAvailable(std::string& why)
 {
-    for (const char* path :
-         {"/usr/bin/omniNames", "/usr/bin/nameclt", "/usr/bin/openssl", kTransportLibrary})
+    const std::vector<std::string> needed = {"/usr/bin/omniNames", "/usr/bin/nameclt",
+                                             "/usr/bin/openssl", transportLibrary()};
+    for (const auto& path : needed)
         if (!fs::exists(path)) {
-            why = std::string(path) +
+            why = path +
                 " is missing (Debian packages omniorb-nameserver, omniorb, openssl, "
                 "libomniorb4-2)";
             return false;
@@ -101,7 +110,7 @@ TlsNamingService::TlsNamingService(const Fleet& fleet)
         m_dataDir.reset(new TempDir("omninames-tls"));
         ProcessOptions options;
         options.logName = "omniNames-tls-" + std::to_string(m_port);
-        options.env = {{"OMNIORB_CONFIG", m_config}, {"LD_PRELOAD", kTransportLibrary}};
+        options.env = {{"OMNIORB_CONFIG", m_config}, {"LD_PRELOAD", transportLibrary()}};
         const std::string port = std::to_string(m_port);
         m_process.reset(new Process("/usr/bin/omniNames",
                                     {"-start", port, "-always", "-datadir", m_dataDir->path(),
@@ -146,7 +155,7 @@ std::string TlsNamingService::resolve(const std::string& path) const
               "sslCAFile = " + m_fleet.ca() + "\nsslKeyFile = " + m_fleet.pem("rtctl") +
                   "\nsslKeyPassword = unencrypted\nclientTransportRule = * ssl\n");
     ProcessOptions options;
-    options.env = {{"OMNIORB_CONFIG", config}, {"LD_PRELOAD", kTransportLibrary}};
+    options.env = {{"OMNIORB_CONFIG", config}, {"LD_PRELOAD", transportLibrary()}};
     CommandResult result =
         runProgram("/usr/bin/nameclt",
                    {"-ORBInitRef", "NameService=" + corbaloc() + "/NameService", "resolve", path},
