@@ -28,12 +28,14 @@ namespace {
 // Composites on an InPort of the bench's own, each with its arrival time.
 class DirectReader {
 public:
-    DirectReader(rtctl::Client& client) : m_port(new RTC::InPort<RTC::CameraImage>("tune_bench.in", m_record))
+    DirectReader(rtctl::Client& client)
+        : m_port(new RTC::InPort<RTC::CameraImage>("tune_bench.in", m_record))
     {
         PortableServer::POA_var poa = rtctl::activeRootPoa(client.orb());
         m_port->activatePort(poa);
         RTC::RTObject_var comp;
-        RTC::PortService_var source = client.resolvePort("SkyplanComposer0:SkyplanDataOut", comp.out());
+        RTC::PortService_var source =
+            client.resolvePort("SkyplanComposer0:SkyplanDataOut", comp.out());
         RTC::ConnectorProfile connector;
         connector.name = "tune_bench";
         connector.connector_id = "";
@@ -41,7 +43,8 @@ public:
         connector.ports[0] = RTC::PortService::_duplicate(source);
         connector.ports[1] = RTC::PortService::_duplicate(m_port->getPortRef());
         const char* properties[][2] = {{"dataport.interface_type", "corba_cdr"},
-            {"dataport.dataflow_type", "push"}, {"dataport.data_type", "IDL:RTC/CameraImage:1.0"}};
+                                       {"dataport.dataflow_type", "push"},
+                                       {"dataport.data_type", "IDL:RTC/CameraImage:1.0"}};
         connector.properties.length(3);
         for (CORBA::ULong i = 0; i < 3; ++i) {
             connector.properties[i].name = properties[i][0];
@@ -66,7 +69,8 @@ public:
                 continue;
             }
             m_port->read();
-            image = cv::Mat(m_record.height, m_record.width, CV_8UC3, m_record.pixels.get_buffer()).clone();
+            image = cv::Mat(m_record.height, m_record.width, CV_8UC3, m_record.pixels.get_buffer())
+                        .clone();
         }
         return image;
     }
@@ -155,7 +159,8 @@ int main(int argc, char** argv)
         TuneProgram tune(ns);
         StreamReader stream(tune.port());
         StreamReader::Frame frame;
-        if (!stream.waitFor(0, std::chrono::seconds(10), [](const cv::Mat&) { return true; }, frame))
+        if (!stream.waitFor(
+                0, std::chrono::seconds(10), [](const cv::Mat&) { return true; }, frame))
             throw std::runtime_error("no composite in the stream");
 
         CORBA::ORB_var orb = rtctl::initToolOrb();
@@ -171,17 +176,22 @@ int main(int argc, char** argv)
                     cv::Mat before = reader.newest();
                     auto requested = Clock::now();
                     setDirectly(client, x);
-                    direct.push_back(milliseconds(reader.firstDifferent(before, std::chrono::seconds(5)) - requested));
+                    direct.push_back(milliseconds(
+                        reader.firstDifferent(before, std::chrono::seconds(5)) - requested));
                 } else {
                     StreamReader::Frame before = stream.latest();
                     std::size_t seen = stream.count();
                     auto requested = Clock::now();
-                    HttpAnswer answer = tune.postAsPage("/api/set", "{\"Coord_X_A\": " + std::to_string(x) + "}");
+                    HttpAnswer answer =
+                        tune.postAsPage("/api/set", "{\"Coord_X_A\": " + std::to_string(x) + "}");
                     if (answer.status != 200)
                         throw std::runtime_error("the change was refused: " + answer.body);
                     StreamReader::Frame changed;
-                    if (!stream.waitFor(seen, std::chrono::seconds(5),
-                            [&](const cv::Mat& image) { return meanDifference(image, before.image, kSlotAArea) > 4; },
+                    if (!stream.waitFor(
+                            seen, std::chrono::seconds(5),
+                            [&](const cv::Mat& image) {
+                                return meanDifference(image, before.image, kSlotAArea) > 4;
+                            },
                             changed))
                         throw std::runtime_error("a change through skyplan-tune never showed");
                     tuned.push_back(milliseconds(changed.arrived - requested));
@@ -190,13 +200,16 @@ int main(int argc, char** argv)
         }
         orb->destroy();
         Summary base = summarise(direct), page = summarise(tuned);
-        std::printf("slider-to-composite latency, %d moves each, load average %s\n", moves, loadAverage().c_str());
-        std::printf("  direct (configuration interface, own InPort): median %6.1f ms, max %6.1f ms\n", base.median,
-            base.max);
-        std::printf("  through skyplan-tune (POST, MJPEG):          median %6.1f ms, max %6.1f ms\n", page.median,
-            page.max);
-        std::printf("  ratio skyplan-tune / direct: median %.2f, max %.2f\n", page.median / base.median,
-            page.max / base.max);
+        std::printf("slider-to-composite latency, %d moves each, load average %s\n", moves,
+                    loadAverage().c_str());
+        std::printf(
+            "  direct (configuration interface, own InPort): median %6.1f ms, max %6.1f ms\n",
+            base.median, base.max);
+        std::printf(
+            "  through skyplan-tune (POST, MJPEG):          median %6.1f ms, max %6.1f ms\n",
+            page.median, page.max);
+        std::printf("  ratio skyplan-tune / direct: median %.2f, max %.2f\n",
+                    page.median / base.median, page.max / base.max);
     } catch (const std::exception& e) {
         std::cerr << "tune_bench: " << e.what() << "\n";
         return 1;

@@ -12,14 +12,13 @@
 
 namespace skyplan {
 
-struct CaptureSettings
-{
-  SdkSettings sdk;
-  std::array<std::string, 8> sources;  // camera.source.<index>; empty: not set
-  bool loop = false;                   // camera.source.loop
-  double fps = 30;                     // camera.source.fps: the pass clock without a stamps.csv
-  std::string fpsError;                // why a camera.source.fps text was not taken
-  bool timestamps = false;             // skyplan.timestamps: stamp each pass with the wall clock
+struct CaptureSettings {
+    SdkSettings sdk;
+    std::array<std::string, 8> sources; // camera.source.<index>; empty: not set
+    bool loop = false; // camera.source.loop
+    double fps = 30; // camera.source.fps: the pass clock without a stamps.csv
+    std::string fpsError; // why a camera.source.fps text was not taken
+    bool timestamps = false; // skyplan.timestamps: stamp each pass with the wall clock
 };
 
 // lookup gives the configured text of a key, empty when it is not set.
@@ -27,6 +26,7 @@ CaptureSettings readCaptureSettings(const std::function<std::string(const std::s
 
 // The source of camera index i: its camera.source.<i> setting, else the rig
 // file's source for that camera, else device index i.
-std::string cameraSourceText(const CaptureSettings& settings, const RigDescription* rig, unsigned index);
+std::string cameraSourceText(const CaptureSettings& settings, const RigDescription* rig,
+                             unsigned index);
 
-}  // namespace skyplan
+} // namespace skyplan

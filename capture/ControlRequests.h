@@ -10,20 +10,18 @@
 namespace skyplan {
 
 // The values the servants hold at the start of a cycle.
-struct ControlRequests
-{
-  std::int32_t changeMode = 0;
-  std::int32_t captureMode = 1;
-  std::int32_t trigger = 0;
+struct ControlRequests {
+    std::int32_t changeMode = 0;
+    std::int32_t captureMode = 1;
+    std::int32_t trigger = 0;
 };
 
 // What the component remembers from the last cycle (m_changeMode,
 // m_captureMode, m_captureTrigger); reset by deactivation.
-struct ControlMemory
-{
-  std::int32_t changeMode = 0;
-  std::int32_t captureMode = 1;
-  std::int32_t captureTrigger = 0;
+struct ControlMemory {
+    std::int32_t changeMode = 0;
+    std::int32_t captureMode = 1;
+    std::int32_t captureTrigger = 0;
 };
 
 // Capture mode 1 treats the trigger as a switch, capture mode 0 as an edge
@@ -33,4 +31,4 @@ struct ControlMemory
 bool readControlRequests(ControlMemory& memory, const ControlRequests& requests,
                          const std::function<bool()>& applyChangeMode, CaptureAction& action);
 
-}  // namespace skyplan
+} // namespace skyplan

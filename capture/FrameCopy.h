@@ -16,4 +16,4 @@ namespace skyplan {
 // kept unchanged, for an empty frame or a channel count with no BGR conversion.
 bool putFrameInImage(const cv::Mat& frame, RTC::CameraImage& image, cv::Mat& kept);
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -5,58 +5,50 @@
 #include "ControlValue.h"
 #include "NM33Control.hh"
 
-class NM33ChangeModeSVC_impl
-  : public virtual POA_NM33CameraControlServ::NM33ChangeMode,
-    public virtual PortableServer::RefCountServantBase
-{
+class NM33ChangeModeSVC_impl : public virtual POA_NM33CameraControlServ::NM33ChangeMode,
+                               public virtual PortableServer::RefCountServantBase {
 public:
-  NM33ChangeModeSVC_impl();
-  virtual ~NM33ChangeModeSVC_impl();
-  virtual void SetNM33ChangeMode(CORBA::Long mode);
-  virtual CORBA::Long GetNM33ChangeMode();
+    NM33ChangeModeSVC_impl();
+    virtual ~NM33ChangeModeSVC_impl();
+    virtual void SetNM33ChangeMode(CORBA::Long mode);
+    virtual CORBA::Long GetNM33ChangeMode();
 
 private:
-  skyplan::ControlValue m_value;
+    skyplan::ControlValue m_value;
 };
 
-class NM33CaptureModeSVC_impl
-  : public virtual POA_NM33CameraControlServ::NM33CaptureMode,
-    public virtual PortableServer::RefCountServantBase
-{
+class NM33CaptureModeSVC_impl : public virtual POA_NM33CameraControlServ::NM33CaptureMode,
+                                public virtual PortableServer::RefCountServantBase {
 public:
-  NM33CaptureModeSVC_impl();
-  virtual ~NM33CaptureModeSVC_impl();
-  virtual void SetNM33CaptureMode(CORBA::Long mode);
-  virtual CORBA::Long GetNM33CaptureMode();
+    NM33CaptureModeSVC_impl();
+    virtual ~NM33CaptureModeSVC_impl();
+    virtual void SetNM33CaptureMode(CORBA::Long mode);
+    virtual CORBA::Long GetNM33CaptureMode();
 
 private:
-  skyplan::ControlValue m_value;
+    skyplan::ControlValue m_value;
 };
 
-class NM33CaptureTriggerSVC_impl
-  : public virtual POA_NM33CameraControlServ::NM33CaptureTrigger,
-    public virtual PortableServer::RefCountServantBase
-{
+class NM33CaptureTriggerSVC_impl : public virtual POA_NM33CameraControlServ::NM33CaptureTrigger,
+                                   public virtual PortableServer::RefCountServantBase {
 public:
-  NM33CaptureTriggerSVC_impl();
-  virtual ~NM33CaptureTriggerSVC_impl();
-  virtual void ReqNM33CaptureTrigger(CORBA::Long trigger);
-  virtual CORBA::Long GetNM33CaptureTrigger();
+    NM33CaptureTriggerSVC_impl();
+    virtual ~NM33CaptureTriggerSVC_impl();
+    virtual void ReqNM33CaptureTrigger(CORBA::Long trigger);
+    virtual CORBA::Long GetNM33CaptureTrigger();
 
 private:
-  skyplan::ControlValue m_value;
+    skyplan::ControlValue m_value;
 };
 
-class NM33CameraResetSVC_impl
-  : public virtual POA_NM33CameraSystemContServ::NM33CameraReset,
-    public virtual PortableServer::RefCountServantBase
-{
+class NM33CameraResetSVC_impl : public virtual POA_NM33CameraSystemContServ::NM33CameraReset,
+                                public virtual PortableServer::RefCountServantBase {
 public:
-  NM33CameraResetSVC_impl();
-  virtual ~NM33CameraResetSVC_impl();
-  virtual void ReqNM33CaptureReset(CORBA::Long reset);
-  virtual CORBA::Long GetNM33CaptureReset();
+    NM33CameraResetSVC_impl();
+    virtual ~NM33CameraResetSVC_impl();
+    virtual void ReqNM33CaptureReset(CORBA::Long reset);
+    virtual CORBA::Long GetNM33CaptureReset();
 
 private:
-  skyplan::ControlValue m_value;
+    skyplan::ControlValue m_value;
 };

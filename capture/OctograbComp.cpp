@@ -5,10 +5,10 @@
 
 extern "C" void OctograbInit(RTC::Manager* manager)
 {
-  skyplan::registerComponentFactory<Octograb>(manager, octograb_spec);
+    skyplan::registerComponentFactory<Octograb>(manager, octograb_spec);
 }
 
 int main(int argc, char** argv)
 {
-  return skyplan::runComponentHost(argc, argv, {OctograbInit, "Octograb"});
+    return skyplan::runComponentHost(argc, argv, {OctograbInit, "Octograb"});
 }

@@ -8,36 +8,34 @@
 
 namespace skyplan {
 
-class PassClock
-{
+class PassClock {
 public:
-  using Clock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
 
-  struct Pass
-  {
-    long frame;            // the frame this pass shows (a scene camera's frame index)
-    Clock::time_point due; // when it may begin; in the past when it is late
-  };
+    struct Pass {
+        long frame; // the frame this pass shows (a scene camera's frame index)
+        Clock::time_point due; // when it may begin; in the past when it is late
+    };
 
-  // framesPerSecond frames a second from `start`.
-  PassClock(double framesPerSecond, Clock::time_point start);
-  // Frame i at start + offsets[i] (offsets ascending, the first 0); after
-  // the last one the recording starts again one mean frame period later.
-  PassClock(std::vector<Clock::duration> offsets, Clock::time_point start);
+    // framesPerSecond frames a second from `start`.
+    PassClock(double framesPerSecond, Clock::time_point start);
+    // Frame i at start + offsets[i] (offsets ascending, the first 0); after
+    // the last one the recording starts again one mean frame period later.
+    PassClock(std::vector<Clock::duration> offsets, Clock::time_point start);
 
-  // The next pass at `now`. At a fixed rate it is the newest frame due and not
-  // shown yet, else the next one (a camera drops the frames a slow reader
-  // misses). A recording gives every frame in turn; after a stall of more
-  // than a second its timing starts again from now, with no burst.
-  Pass next(Clock::time_point now);
+    // The next pass at `now`. At a fixed rate it is the newest frame due and not
+    // shown yet, else the next one (a camera drops the frames a slow reader
+    // misses). A recording gives every frame in turn; after a stall of more
+    // than a second its timing starts again from now, with no burst.
+    Pass next(Clock::time_point now);
 
-  Clock::duration period() const { return m_period; }
+    Clock::duration period() const { return m_period; }
 
 private:
-  Clock::duration m_period;
-  std::vector<Clock::duration> m_offsets;  // empty: fixed rate
-  Clock::time_point m_start;
-  long m_frame = -1;  // shown last
+    Clock::duration m_period;
+    std::vector<Clock::duration> m_offsets; // empty: fixed rate
+    Clock::time_point m_start;
+    long m_frame = -1; // shown last
 };
 
 // The recording's times, in seconds, from the lines of a stamps.csv
@@ -50,4 +48,4 @@ bool parseStampsCsv(const std::string& text, std::vector<double>& seconds, std::
 // the same instant.
 std::vector<PassClock::Clock::duration> offsetsFromTimes(const std::vector<double>& seconds);
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -19,4 +19,4 @@ int slotForSerial(const SlotSerials& serials, const std::string& serial);
 // first of the two and leave the other empty without a word.
 bool findDuplicateSerial(const SlotSerials& serials, int& first, int& second);
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -7,10 +7,10 @@ namespace skyplan {
 
 // The numbers are those the components have always used for the actions.
 enum class CaptureAction : std::int32_t {
-    None = 0,     // nothing
+    None = 0, // nothing
     Snapshot = 1, // do the cycle's work, save JPEG files and publish
-    Stream = 2,   // do the cycle's work and publish
-    Stopped = 3,  // nothing
+    Stream = 2, // do the cycle's work and publish
+    Stopped = 3, // nothing
 };
 
 // The action at index trigger * 2 + capture mode of {None, Stopped, Snapshot, Stream}.

@@ -21,7 +21,7 @@ namespace skyplan {
 
 struct HostedComponent {
     void (*registerFactory)(RTC::Manager* manager); // the program's <TypeName>Init
-    const char* typeName;                           // the profile's implementation_id
+    const char* typeName; // the profile's implementation_id
 };
 
 // Starts the manager with the unchanged command line, registers and creates

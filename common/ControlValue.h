@@ -22,9 +22,11 @@ class ControlValue {
 public:
     ControlValue(std::int32_t initial, std::int32_t lowest, std::int32_t highest,
                  std::int32_t fallback)
-        : m_value(initial), m_lowest(lowest), m_highest(highest), m_fallback(fallback)
-    {
-    }
+        : m_value(initial)
+        , m_lowest(lowest)
+        , m_highest(highest)
+        , m_fallback(fallback)
+    { }
 
     void set(std::int32_t requested)
     {

@@ -24,7 +24,10 @@ namespace skyplan {
 // context ec_id to activate the component again.
 class activator {
 public:
-    activator(RTC::UniqueId ec_id, ActivationGate& gate) : m_ecId(ec_id), m_gate(&gate) {}
+    activator(RTC::UniqueId ec_id, ActivationGate& gate)
+        : m_ecId(ec_id)
+        , m_gate(&gate)
+    { }
     void operator()(RTC::RTObject_impl* component);
 
 private:
@@ -36,7 +39,9 @@ class ErrorRecovery {
 public:
     static constexpr unsigned activationDelayMs = 100;
 
-    explicit ErrorRecovery(RTC::RTObject_impl& component) : m_component(component) {}
+    explicit ErrorRecovery(RTC::RTObject_impl& component)
+        : m_component(component)
+    { }
     ~ErrorRecovery() { stop(); }
     ErrorRecovery(const ErrorRecovery&) = delete;
     ErrorRecovery& operator=(const ErrorRecovery&) = delete;

@@ -7,7 +7,7 @@ namespace skyplan {
 double secondsBetween(const WallTime& earlier, const WallTime& later)
 {
     return static_cast<double>(later.sec - earlier.sec) +
-           static_cast<double>(later.usec - earlier.usec) / 1e6;
+        static_cast<double>(later.usec - earlier.usec) / 1e6;
 }
 
 std::optional<double> FpsMeter::recordPublished()

@@ -24,7 +24,9 @@ double secondsBetween(const WallTime& earlier, const WallTime& later);
 
 class FpsMeter {
 public:
-    explicit FpsMeter(WallClock clock) : m_clock(std::move(clock)) {}
+    explicit FpsMeter(WallClock clock)
+        : m_clock(std::move(clock))
+    { }
 
     // Counts one published record; gives the figure when a line is due.
     std::optional<double> recordPublished();

@@ -15,10 +15,10 @@ constexpr const char* kTimestampsKey = "skyplan.timestamps";
 // "yes", "true", "on" and "1" in any letter case.
 inline bool settingIsTrue(const std::string& text)
 {
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower == "yes" || lower == "true" || lower == "on" || lower == "1";
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == "yes" || lower == "true" || lower == "on" || lower == "1";
 }
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -36,14 +36,14 @@ std::string captureSnapshotFileName(int slot, const SnapshotStamp& stamp)
     const std::tm& t = stamp.time();
     char name[nameBufferSize] = {};
     std::snprintf(name, sizeof name, "CaptureOutPut/Capture%s_%04d%02d%02d%02d%02d%02d_%d.jpg",
-                  letter, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                  t.tm_sec, stamp.sequence());
+                  letter, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                  stamp.sequence());
     return name;
 }
 
 bool ensureFolder(const char* path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(path, &info) == 0)
         return true;
     return ::mkdir(path, 0777) == 0;

@@ -37,8 +37,8 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size)
     return true;
 }
 
-bool encodeBgrJpeg(unsigned width, unsigned height, const unsigned char* pixels, std::size_t pixelBytes,
-                   std::vector<unsigned char>& jpeg)
+bool encodeBgrJpeg(unsigned width, unsigned height, const unsigned char* pixels,
+                   std::size_t pixelBytes, std::vector<unsigned char>& jpeg)
 {
     if (width == 0 || height == 0 || pixels == nullptr ||
         pixelBytes != static_cast<std::size_t>(width) * height * 3)
@@ -64,7 +64,8 @@ bool writeTemporary(std::string& path, const std::vector<unsigned char>& bytes)
     path = name.data();
     // Readable like any file the program writes (mkstemp makes it private);
     // the data reach the disk before the rename makes them the snapshot.
-    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed)
         return true;

@@ -20,7 +20,9 @@ bool sameCalendarTime(const std::tm& a, const std::tm& b);
 
 class SnapshotStamp {
 public:
-    explicit SnapshotStamp(LocalTimeClock clock = currentLocalTime) : m_clock(std::move(clock)) {}
+    explicit SnapshotStamp(LocalTimeClock clock = currentLocalTime)
+        : m_clock(std::move(clock))
+    { }
 
     // Stamps a new snapshot with the clock's time.
     void stamp() { advance(m_clock()); }

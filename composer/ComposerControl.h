@@ -18,9 +18,9 @@ struct ComposerControlState {
 };
 
 struct ControlDecision {
-    bool ok = true;                          // false: a value of 2 or more
+    bool ok = true; // false: a value of 2 or more
     CaptureAction action = CaptureAction::None;
-    bool consumeTrigger = false;             // set the trigger servant back to 0
+    bool consumeTrigger = false; // set the trigger servant back to 0
 };
 
 // composeMode, captureMode and trigger are the servants' values in this cycle.

@@ -15,21 +15,21 @@
 namespace skyplan {
 
 struct ComposerCycleSteps {
-    std::function<bool()> hasNewRecord;                       // the InPort's isNew
+    std::function<bool()> hasNewRecord; // the InPort's isNew
     // read, then the record; with newest, every record waiting is read and
     // the last one kept, so a snapshot shows the latest picture
     std::function<const RTC::MultiCameraImages&(bool newest)> readRecord;
-    std::function<bool()> checkConfiguration;                 // prints its own line
-    std::function<bool()> compose;                            // prints its own line
-    std::function<bool()> saveSnapshot;                       // prints its own line
-    std::function<void()> publish;                            // write and frame-rate report
-    std::function<void(const std::string&)> printLine;        // one flushed console line
+    std::function<bool()> checkConfiguration; // prints its own line
+    std::function<bool()> compose; // prints its own line
+    std::function<bool()> saveSnapshot; // prints its own line
+    std::function<void()> publish; // write and frame-rate report
+    std::function<void(const std::string&)> printLine; // one flushed console line
 };
 
 enum class CycleResult {
     Completed, // RTC_OK, and the recovery budget is restored
-    Skipped,   // RTC_OK: a record without a picture in some slot; the budget stays
-    Failed,    // RTC_ERROR
+    Skipped, // RTC_OK: a record without a picture in some slot; the budget stays
+    Failed, // RTC_ERROR
 };
 
 CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& steps);

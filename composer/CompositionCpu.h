@@ -16,7 +16,9 @@ constexpr const char* kCompositionCpuKey = "skyplan.composition_cpu";
 class CompositionCpu {
 public:
     // workerSeconds: the workers' CPU time so far (it only grows).
-    explicit CompositionCpu(std::function<double()> workerSeconds) : m_workerSeconds(std::move(workerSeconds)) {}
+    explicit CompositionCpu(std::function<double()> workerSeconds)
+        : m_workerSeconds(std::move(workerSeconds))
+    { }
 
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool enabled() const { return m_enabled; }
@@ -46,7 +48,8 @@ public:
             return "";
         const double total = m_callerSeconds + (m_workerSeconds() - m_workersAtStart);
         char line[128];
-        std::snprintf(line, sizeof(line), "[MESSEGE]Composition CPU = %.3f ms per composite (%ld composites)",
+        std::snprintf(line, sizeof(line),
+                      "[MESSEGE]Composition CPU = %.3f ms per composite (%ld composites)",
                       total * 1e3 / double(m_composites), m_composites);
         m_composites = 0;
         m_callerSeconds = 0;

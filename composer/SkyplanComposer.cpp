@@ -28,12 +28,12 @@ std::string SkyplanComposer::*const SkyplanComposer::displayMembers[] = {
 };
 
 SkyplanComposer::SkyplanComposer(RTC::Manager* manager)
-    : RTC::DataFlowComponentBase(manager),
-      m_MultiCaptureDataInIn("MultiCaptureDataIn", m_MultiCaptureDataIn),
-      m_SkyplanDataOutOut("SkyplanDataOut", m_SkyplanDataOut),
-      m_SkyplanControlServPort("SkyplanControlServ"),
-      m_SkyplanSystemContServPort("SkyplanSystemContServ"),
-      m_recovery(*this)
+    : RTC::DataFlowComponentBase(manager)
+    , m_MultiCaptureDataInIn("MultiCaptureDataIn", m_MultiCaptureDataIn)
+    , m_SkyplanDataOutOut("SkyplanDataOut", m_SkyplanDataOut)
+    , m_SkyplanControlServPort("SkyplanControlServ")
+    , m_SkyplanSystemContServPort("SkyplanSystemContServ")
+    , m_recovery(*this)
 {
     // Built once: an idle tick only asks whether a record has come.
     m_cycleSteps.hasNewRecord = [this] { return m_MultiCaptureDataInIn.isNew(); };
@@ -63,7 +63,8 @@ RTC::ReturnCode_t SkyplanComposer::onInitialize()
     m_MultiCaptureDataInIn.setOnReceived([this] { wakeExecution(); });
     const coil::Properties& settings = RTC::Manager::instance().getConfig();
     m_copyStamp = skyplan::settingIsTrue(settings.getProperty(skyplan::kTimestampsKey));
-    m_compositionCpu.setEnabled(skyplan::settingIsTrue(settings.getProperty(skyplan::kCompositionCpuKey)));
+    m_compositionCpu.setEnabled(
+        skyplan::settingIsTrue(settings.getProperty(skyplan::kCompositionCpuKey)));
     addOutPort("SkyplanDataOut", m_SkyplanDataOutOut);
 
     m_SkyplanControlServPort.registerProvider(
@@ -143,7 +144,10 @@ RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
     return RTC::RTC_ERROR;
 }
 
-RTC::ReturnCode_t SkyplanComposer::onAborting(RTC::UniqueId) { return RTC::RTC_OK; }
+RTC::ReturnCode_t SkyplanComposer::onAborting(RTC::UniqueId)
+{
+    return RTC::RTC_OK;
+}
 
 RTC::ReturnCode_t SkyplanComposer::onError(RTC::UniqueId ec_id)
 {
@@ -208,7 +212,8 @@ bool SkyplanComposer::composeOverhead()
     m_SkyplanDataOut.pixels.length(static_cast<CORBA::ULong>(skyplan::kCompositeBytes));
     std::string error;
     m_compositionCpu.start();
-    const bool composed = m_composition.compose(frames, m_settings, m_SkyplanDataOut.pixels.get_buffer(), &error);
+    const bool composed =
+        m_composition.compose(frames, m_settings, m_SkyplanDataOut.pixels.get_buffer(), &error);
     m_compositionCpu.stop();
     if (!composed) {
         std::cout << "[ERROR MESSEGE]Skyplan Compose Error!! " << error << std::endl;

@@ -31,9 +31,8 @@ private:
     skyplan::ControlValue m_value;
 };
 
-class SkyplanCaptureTriggerSVC_impl
-    : public virtual POA_SkyplanControlServ::SkyplanCaptureTrigger,
-      public virtual PortableServer::RefCountServantBase {
+class SkyplanCaptureTriggerSVC_impl : public virtual POA_SkyplanControlServ::SkyplanCaptureTrigger,
+                                      public virtual PortableServer::RefCountServantBase {
 public:
     SkyplanCaptureTriggerSVC_impl();
     ~SkyplanCaptureTriggerSVC_impl() override;

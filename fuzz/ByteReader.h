@@ -9,44 +9,46 @@
 namespace skyplan {
 namespace fuzz {
 
-class ByteReader
-{
+class ByteReader {
 public:
-  ByteReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    ByteReader(const std::uint8_t* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    { }
 
-  std::uint8_t byte() { return m_next < m_size ? m_data[m_next++] : 0; }
+    std::uint8_t byte() { return m_next < m_size ? m_data[m_next++] : 0; }
 
-  std::uint16_t u16()
-  {
-    std::uint16_t low = byte();
-    return static_cast<std::uint16_t>(low | (byte() << 8));
-  }
+    std::uint16_t u16()
+    {
+        std::uint16_t low = byte();
+        return static_cast<std::uint16_t>(low | (byte() << 8));
+    }
 
-  std::uint32_t u32()
-  {
-    std::uint32_t low = u16();
-    return low | (std::uint32_t(u16()) << 16);
-  }
+    std::uint32_t u32()
+    {
+        std::uint32_t low = u16();
+        return low | (std::uint32_t(u16()) << 16);
+    }
 
-  // A length byte, then up to that many characters (fewer at the end).
-  std::string text()
-  {
-    std::size_t length = byte();
-    std::string value;
-    while (length-- > 0 && m_next < m_size)
-      value += static_cast<char>(m_data[m_next++]);
-    return value;
-  }
+    // A length byte, then up to that many characters (fewer at the end).
+    std::string text()
+    {
+        std::size_t length = byte();
+        std::string value;
+        while (length-- > 0 && m_next < m_size)
+            value += static_cast<char>(m_data[m_next++]);
+        return value;
+    }
 
-  // What has not been read yet.
-  const std::uint8_t* rest() const { return m_data + m_next; }
-  std::size_t remaining() const { return m_size - m_next; }
+    // What has not been read yet.
+    const std::uint8_t* rest() const { return m_data + m_next; }
+    std::size_t remaining() const { return m_size - m_next; }
 
 private:
-  const std::uint8_t* m_data;
-  std::size_t m_size;
-  std::size_t m_next = 0;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_next = 0;
 };
 
-}  // namespace fuzz
-}  // namespace skyplan
+} // namespace fuzz
+} // namespace skyplan

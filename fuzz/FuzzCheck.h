@@ -11,17 +11,17 @@ namespace fuzz {
 
 [[noreturn]] inline void fail(const char* what)
 {
-  std::fprintf(stdout, "fuzz check failed: %s\n", what);
-  std::fflush(stdout);
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
+    std::fprintf(stdout, "fuzz check failed: %s\n", what);
+    std::fflush(stdout);
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
 }
 
 inline void require(bool holds, const char* what)
 {
-  if (!holds)
-    fail(what);
+    if (!holds)
+        fail(what);
 }
 
-}  // namespace fuzz
-}  // namespace skyplan
+} // namespace fuzz
+} // namespace skyplan

@@ -14,4 +14,4 @@ namespace skyplan {
 // size that is not positive gives an empty image.
 cv::Mat makeDisplayImage(int width, int height, const unsigned char* bytes, std::size_t count);
 
-}  // namespace skyplan
+} // namespace skyplan

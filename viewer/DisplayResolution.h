@@ -13,4 +13,4 @@ bool desktopFitsLayout(WindowSize desktop, WindowSize required);
 // required size in either direction; nothing otherwise.
 void checkDisplayResolution(WindowSize desktop, WindowSize required, std::ostream& out);
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -12,4 +12,4 @@ namespace skyplan {
 bool checkImageSize(std::uint16_t width, std::uint16_t height, const std::string& title,
                     std::ostream& err);
 
-}  // namespace skyplan
+} // namespace skyplan

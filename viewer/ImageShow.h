@@ -22,4 +22,4 @@ const RTC::CameraImage& cameraImageAt(const RTC::MultiCameraImages& record, CORB
 void showImage(WindowSystem& windows, const std::string& title, const RTC::CameraImage& image,
                std::ostream& err);
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -10,4 +10,4 @@ namespace skyplan {
 // nothing where HighGUI does not run on Qt, or off Qt's thread.
 void markViewOpaque(const std::string& title);
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -12,8 +12,8 @@ namespace skyplan {
 
 // Show mode and show size of every window, in window order A..H, then I.
 struct WindowSettings {
-  std::array<int, kWindowCount> showMode;
-  std::array<int, kWindowCount> showSize;
+    std::array<int, kWindowCount> showMode;
+    std::array<int, kWindowCount> showSize;
 };
 
 // Opens, sizes and places every window whose show mode is 1 and whose show
@@ -21,4 +21,4 @@ struct WindowSettings {
 // unknown show size is left for its first image to open.
 void createWindows(const WindowSettings& settings, WindowSystem& windows, std::ostream& out);
 
-}  // namespace skyplan
+} // namespace skyplan

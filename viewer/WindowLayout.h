@@ -9,20 +9,20 @@
 namespace skyplan {
 
 struct WindowSize {
-  int width;
-  int height;
+    int width;
+    int height;
 };
 
 // One row of the window table, in creation order.
 struct WindowPlacement {
-  char slot;          // 'A' .. 'H' for the cameras, 'I' for the composed view
-  const char* title;  // UTF-8, as the X window system expects
-  int x;
-  int y;
+    char slot; // 'A' .. 'H' for the cameras, 'I' for the composed view
+    const char* title; // UTF-8, as the X window system expects
+    int x;
+    int y;
 };
 
 constexpr int kCameraWindowCount = 8;
-constexpr int kWindowCount = 9;          // cameras A..H, then the composed view I
+constexpr int kWindowCount = 9; // cameras A..H, then the composed view I
 constexpr int kComposedWindowIndex = 8;
 
 // Rows in creation order A, B, ..., H, I.
@@ -38,4 +38,4 @@ constexpr WindowSize kRequiredDesktop{1366, 768};
 // Largest image width and height a window accepts.
 constexpr int kMaxImageSide = 640;
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -4,13 +4,15 @@
 
 namespace skyplan {
 
-std::optional<WindowSize> queryDesktopSize() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return std::nullopt;
-  const int screen = DefaultScreen(display);
-  const WindowSize size{DisplayWidth(display, screen), DisplayHeight(display, screen)};
-  XCloseDisplay(display);
-  return size;
+std::optional<WindowSize> queryDesktopSize()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return std::nullopt;
+    const int screen = DefaultScreen(display);
+    const WindowSize size{DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    XCloseDisplay(display);
+    return size;
 }
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -12,4 +12,4 @@ namespace skyplan {
 // process when it finds no display, so this is asked before any window call.
 std::optional<WindowSize> queryDesktopSize();
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -6,14 +6,17 @@ namespace skyplan {
 
 namespace {
 
-constexpr ParameterSpec angle(const char* name, const char* def) {
-  return {name, def, "slider.1", "-360<=x<=360", false, -360, 360};
+constexpr ParameterSpec angle(const char* name, const char* def)
+{
+    return {name, def, "slider.1", "-360<=x<=360", false, -360, 360};
 }
-constexpr ParameterSpec coord(const char* name, const char* def, const char* constraint, int max) {
-  return {name, def, "slider.1", constraint, false, 0, max};
+constexpr ParameterSpec coord(const char* name, const char* def, const char* constraint, int max)
+{
+    return {name, def, "slider.1", constraint, false, 0, max};
 }
-constexpr ParameterSpec onOff(const char* name) {
-  return {name, "On", "radio", "(On,Off)", true, 0, 0};
+constexpr ParameterSpec onOff(const char* name)
+{
+    return {name, "On", "radio", "(On,Off)", true, 0, 0};
 }
 
 using IntField = int ComposerParameters::*;
@@ -37,7 +40,7 @@ constexpr std::array<TextField, kSlotCount> kDisplayFields = {
 // Slots of the five angles, in binding order.
 constexpr std::array<int, 5> kAngleSlots = {1, 3, 4, 5, 7};
 
-}  // namespace
+} // namespace
 
 const std::array<ParameterSpec, kParameterCount> kComposerParameters = {{
     angle("Angle_B", "-24"),
@@ -71,63 +74,82 @@ const std::array<ParameterSpec, kParameterCount> kComposerParameters = {{
     onOff("Display_H"),
 }};
 
-int parameterIndex(const std::string& name) {
-  for (int i = 0; i < kParameterCount; ++i) {
-    if (name == kComposerParameters[i].name) return i;
-  }
-  return -1;
+int parameterIndex(const std::string& name)
+{
+    for (int i = 0; i < kParameterCount; ++i) {
+        if (name == kComposerParameters[i].name)
+            return i;
+    }
+    return -1;
 }
 
-int& integerParameter(ComposerParameters& p, int index) { return p.*kIntFields.at(index); }
-int integerParameter(const ComposerParameters& p, int index) { return p.*kIntFields.at(index); }
-std::string& displayParameter(ComposerParameters& p, int slot) { return p.*kDisplayFields.at(slot); }
-const std::string& displayParameter(const ComposerParameters& p, int slot) {
-  return p.*kDisplayFields.at(slot);
+int& integerParameter(ComposerParameters& p, int index)
+{
+    return p.*kIntFields.at(index);
+}
+int integerParameter(const ComposerParameters& p, int index)
+{
+    return p.*kIntFields.at(index);
+}
+std::string& displayParameter(ComposerParameters& p, int slot)
+{
+    return p.*kDisplayFields.at(slot);
+}
+const std::string& displayParameter(const ComposerParameters& p, int slot)
+{
+    return p.*kDisplayFields.at(slot);
 }
 
 bool setParameter(ComposerParameters& p, const std::string& name, const std::string& text,
-                  std::string* error) {
-  const int index = parameterIndex(name);
-  if (index < 0) {
-    if (error) *error = "unknown parameter \"" + name + "\"";
-    return false;
-  }
-  if (index >= kIntegerParameterCount) {
-    displayParameter(p, index - kIntegerParameterCount) = text;
-    return true;
-  }
-  // Stream extraction as the middleware's binding does it: leading blanks are
-  // skipped, trailing text is ignored, no digits or overflow fail.
-  std::istringstream in(text);
-  int value = 0;
-  if (!(in >> value)) {
-    if (error) *error = "parameter " + name + ": \"" + text + "\" is not a 32-bit integer";
-    return false;
-  }
-  integerParameter(p, index) = value;
-  return true;
-}
-
-bool checkConfiguration(const ComposerParameters& p, CompositionSettings* out) {
-  for (int i = 0; i < kIntegerParameterCount; ++i) {
-    const int value = integerParameter(p, i);
-    if (value < kComposerParameters[i].min || value > kComposerParameters[i].max) return false;
-  }
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    const std::string& text = displayParameter(p, slot);
-    if (text != "Off" && text != "On") return false;
-  }
-  if (out) {
-    CompositionSettings s;
-    for (int i = 0; i < 5; ++i) s.angle[kAngleSlots[i]] = integerParameter(p, i);
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-      s.x[slot] = integerParameter(p, 5 + 2 * slot);
-      s.y[slot] = integerParameter(p, 6 + 2 * slot);
-      s.display[slot] = displayParameter(p, slot) == "On";
+                  std::string* error)
+{
+    const int index = parameterIndex(name);
+    if (index < 0) {
+        if (error)
+            *error = "unknown parameter \"" + name + "\"";
+        return false;
     }
-    *out = s;
-  }
-  return true;
+    if (index >= kIntegerParameterCount) {
+        displayParameter(p, index - kIntegerParameterCount) = text;
+        return true;
+    }
+    // Stream extraction as the middleware's binding does it: leading blanks are
+    // skipped, trailing text is ignored, no digits or overflow fail.
+    std::istringstream in(text);
+    int value = 0;
+    if (!(in >> value)) {
+        if (error)
+            *error = "parameter " + name + ": \"" + text + "\" is not a 32-bit integer";
+        return false;
+    }
+    integerParameter(p, index) = value;
+    return true;
 }
 
-}  // namespace skyplan
+bool checkConfiguration(const ComposerParameters& p, CompositionSettings* out)
+{
+    for (int i = 0; i < kIntegerParameterCount; ++i) {
+        const int value = integerParameter(p, i);
+        if (value < kComposerParameters[i].min || value > kComposerParameters[i].max)
+            return false;
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::string& text = displayParameter(p, slot);
+        if (text != "Off" && text != "On")
+            return false;
+    }
+    if (out) {
+        CompositionSettings s;
+        for (int i = 0; i < 5; ++i)
+            s.angle[kAngleSlots[i]] = integerParameter(p, i);
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            s.x[slot] = integerParameter(p, 5 + 2 * slot);
+            s.y[slot] = integerParameter(p, 6 + 2 * slot);
+            s.display[slot] = displayParameter(p, slot) == "On";
+        }
+        *out = s;
+    }
+    return true;
+}
+
+} // namespace skyplan

@@ -10,13 +10,13 @@
 namespace skyplan {
 
 struct ParameterSpec {
-  const char* name;
-  const char* defaultText;
-  const char* widget;
-  const char* constraint;
-  bool isSwitch;  // "On"/"Off" string; otherwise an integer in [min, max]
-  int min;
-  int max;
+    const char* name;
+    const char* defaultText;
+    const char* widget;
+    const char* constraint;
+    bool isSwitch; // "On"/"Off" string; otherwise an integer in [min, max]
+    int min;
+    int max;
 };
 
 constexpr int kParameterCount = 29;
@@ -31,17 +31,17 @@ int parameterIndex(const std::string& name);
 
 // Raw values, defaults as in the table.
 struct ComposerParameters {
-  int Angle_B = -24, Angle_D = -158, Angle_E = -180, Angle_F = -202, Angle_H = -340;
-  int Coord_X_A = 135, Coord_Y_A = 0;
-  int Coord_X_B = 210, Coord_Y_B = 23;
-  int Coord_X_C = 337, Coord_Y_C = 160;
-  int Coord_X_D = 202, Coord_Y_D = 382;
-  int Coord_X_E = 135, Coord_Y_E = 400;
-  int Coord_X_F = 30, Coord_Y_F = 382;
-  int Coord_X_G = 0, Coord_Y_G = 160;
-  int Coord_X_H = 35, Coord_Y_H = 20;
-  std::string Display_A = "On", Display_B = "On", Display_C = "On", Display_D = "On",
-              Display_E = "On", Display_F = "On", Display_G = "On", Display_H = "On";
+    int Angle_B = -24, Angle_D = -158, Angle_E = -180, Angle_F = -202, Angle_H = -340;
+    int Coord_X_A = 135, Coord_Y_A = 0;
+    int Coord_X_B = 210, Coord_Y_B = 23;
+    int Coord_X_C = 337, Coord_Y_C = 160;
+    int Coord_X_D = 202, Coord_Y_D = 382;
+    int Coord_X_E = 135, Coord_Y_E = 400;
+    int Coord_X_F = 30, Coord_Y_F = 382;
+    int Coord_X_G = 0, Coord_Y_G = 160;
+    int Coord_X_H = 35, Coord_Y_H = 20;
+    std::string Display_A = "On", Display_B = "On", Display_C = "On", Display_D = "On",
+                Display_E = "On", Display_F = "On", Display_G = "On", Display_H = "On";
 };
 
 // The integer at binding position index (0..20), and the switch of a slot.
@@ -62,4 +62,4 @@ bool setParameter(ComposerParameters& p, const std::string& name, const std::str
 // "[ERROR MESSEGE]Configuration Set Error!!" on false. On success fills *out.
 bool checkConfiguration(const ComposerParameters& p, CompositionSettings* out);
 
-}  // namespace skyplan
+} // namespace skyplan

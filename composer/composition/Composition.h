@@ -19,10 +19,10 @@ static_assert(kCompositeBytes == 699435, "composite is 471 x 495 BGR");
 
 // A view on one slot's pixel bytes (row-major BGR, no padding); nothing is copied.
 struct FrameRef {
-  int width = 0;
-  int height = 0;
-  const unsigned char* pixels = nullptr;
-  std::size_t length = 0;
+    int width = 0;
+    int height = 0;
+    const unsigned char* pixels = nullptr;
+    std::size_t length = 0;
 };
 
 // Slot A at index 0 to slot H at index 7.
@@ -30,10 +30,10 @@ using Frames = std::array<FrameRef, kSlotCount>;
 
 // Validated configuration, indexed by slot. Only B, D, E, F and H use their angle.
 struct CompositionSettings {
-  std::array<int, kSlotCount> angle{};
-  std::array<int, kSlotCount> x{};
-  std::array<int, kSlotCount> y{};
-  std::array<bool, kSlotCount> display{};
+    std::array<int, kSlotCount> angle{};
+    std::array<int, kSlotCount> x{};
+    std::array<int, kSlotCount> y{};
+    std::array<bool, kSlotCount> display{};
 };
 
 // The default configuration (every slot on, default angles and positions).
@@ -47,19 +47,19 @@ std::string checkFrames(const Frames& frames);
 // canvas loops, everything made anew on every call. It is the definition the
 // fast composition is checked against.
 class ReferenceComposition {
- public:
-  // threads: 1 keeps every OpenCV call on the calling thread; any other value
-  // lets OpenCV use its own pool (all cores).
-  explicit ReferenceComposition(int threads = 0);
+public:
+    // threads: 1 keeps every OpenCV call on the calling thread; any other value
+    // lets OpenCV use its own pool (all cores).
+    explicit ReferenceComposition(int threads = 0);
 
-  // Checks the frames first: on bad input returns false with the message in
-  // *error (when given) and writes nothing. Otherwise writes kCompositeBytes
-  // row-major BGR bytes into out.
-  bool compose(const Frames& frames, const CompositionSettings& settings,
-               unsigned char* out, std::string* error);
+    // Checks the frames first: on bad input returns false with the message in
+    // *error (when given) and writes nothing. Otherwise writes kCompositeBytes
+    // row-major BGR bytes into out.
+    bool compose(const Frames& frames, const CompositionSettings& settings, unsigned char* out,
+                 std::string* error);
 
- private:
-  int threads_;
+private:
+    int threads_;
 };
 
 // Byte-identical to ReferenceComposition on every input, much faster: sampling
@@ -75,27 +75,27 @@ class ReferenceComposition {
 int defaultCompositionThreads();
 
 class FastComposition {
- public:
-  // threads: number of worker stripes; 0 = all cores.
-  explicit FastComposition(int threads = 0);
-  ~FastComposition();
-  FastComposition(const FastComposition&) = delete;
-  FastComposition& operator=(const FastComposition&) = delete;
+public:
+    // threads: number of worker stripes; 0 = all cores.
+    explicit FastComposition(int threads = 0);
+    ~FastComposition();
+    FastComposition(const FastComposition&) = delete;
+    FastComposition& operator=(const FastComposition&) = delete;
 
-  bool compose(const Frames& frames, const CompositionSettings& settings,
-               unsigned char* out, std::string* error);
+    bool compose(const Frames& frames, const CompositionSettings& settings, unsigned char* out,
+                 std::string* error);
 
-  // Works out the maps and the plan for settings ahead of the first compose
-  // with them, which otherwise takes tens of milliseconds longer.
-  void prepare(const CompositionSettings& settings);
+    // Works out the maps and the plan for settings ahead of the first compose
+    // with them, which otherwise takes tens of milliseconds longer.
+    void prepare(const CompositionSettings& settings);
 
-  // CPU time the worker threads have used so far; the calling thread's share
-  // is the caller's to measure.
-  double workerCpuSeconds() const;
+    // CPU time the worker threads have used so far; the calling thread's share
+    // is the caller's to measure.
+    double workerCpuSeconds() const;
 
- private:
-  struct State;
-  std::unique_ptr<State> state_;
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -14,4 +14,4 @@ std::string checkInput(const Frames& frames, const CompositionSettings& settings
 // "" when every slot image lies inside the canvas at its position.
 std::string checkPlacement(const CompositionSettings& settings);
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -13,13 +13,14 @@ const std::array<PointPair, 4> kGroundPlanePairs = {{
     {{146.f, 150.f}, {137.f, 127.f}},
 }};
 
-cv::Mat groundPlaneMatrix() {
-  cv::Point2f frame[4], ground[4];
-  for (int i = 0; i < 4; ++i) {
-    frame[i] = kGroundPlanePairs[i].frame;
-    ground[i] = kGroundPlanePairs[i].ground;
-  }
-  return cv::getPerspectiveTransform(frame, ground);
+cv::Mat groundPlaneMatrix()
+{
+    cv::Point2f frame[4], ground[4];
+    for (int i = 0; i < 4; ++i) {
+        frame[i] = kGroundPlanePairs[i].frame;
+        ground[i] = kGroundPlanePairs[i].ground;
+    }
+    return cv::getPerspectiveTransform(frame, ground);
 }
 
 const std::array<SlotLayout, kSlotCount> kSlotLayouts = {{
@@ -33,4 +34,4 @@ const std::array<SlotLayout, kSlotCount> kSlotLayouts = {{
     {'H', SlotTurn::Rotated, 2, 0, kFrameWidth, kFrameHeight},
 }};
 
-}  // namespace skyplan
+} // namespace skyplan

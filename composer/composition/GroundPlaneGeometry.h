@@ -11,8 +11,8 @@
 namespace skyplan {
 
 struct PointPair {
-  cv::Point2f frame;   // point in the camera frame
-  cv::Point2f ground;  // where the ground-plane warp puts it
+    cv::Point2f frame; // point in the camera frame
+    cv::Point2f ground; // where the ground-plane warp puts it
 };
 
 // The four pairs, in the order handed to cv::getPerspectiveTransform.
@@ -23,19 +23,19 @@ extern const std::array<PointPair, 4> kGroundPlanePairs;
 cv::Mat groundPlaneMatrix();
 
 enum class SlotTurn {
-  Unchanged,               // A
-  Rotated,                 // B, D, E, F, H: by the slot's angle about (160, 120)
-  QuarterClockwise,        // C: warped (r, c) -> turned (c, 239 - r)
-  QuarterCounterClockwise  // G: warped (r, c) -> turned (319 - c, r)
+    Unchanged, // A
+    Rotated, // B, D, E, F, H: by the slot's angle about (160, 120)
+    QuarterClockwise, // C: warped (r, c) -> turned (c, 239 - r)
+    QuarterCounterClockwise // G: warped (r, c) -> turned (319 - c, r)
 };
 
 struct SlotLayout {
-  char letter;
-  SlotTurn turn;
-  int layer;  // 1 replaces, 2 fills only empty canvas pixels
-  int order;  // position within its layer, 0 first
-  int width;  // size after turning
-  int height;
+    char letter;
+    SlotTurn turn;
+    int layer; // 1 replaces, 2 fills only empty canvas pixels
+    int order; // position within its layer, 0 first
+    int width; // size after turning
+    int height;
 };
 
 extern const std::array<SlotLayout, kSlotCount> kSlotLayouts;
@@ -51,4 +51,4 @@ constexpr int kWindowLeft = 35;
 constexpr int kWindowTop = 71;
 constexpr unsigned char kBackground = 205;
 
-}  // namespace skyplan
+} // namespace skyplan

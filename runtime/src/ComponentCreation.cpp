@@ -85,14 +85,15 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
     }
 
     coil::Properties config_file;
-    std::string config_path = resolveBesideConfig(componentConfigFile(factory.profile, m_impl->config, instance_name),
-                                                  m_impl->configFile);
+    std::string config_path = resolveBesideConfig(
+        componentConfigFile(factory.profile, m_impl->config, instance_name), m_impl->configFile);
     if (!config_path.empty()) {
         std::ifstream in(config_path);
         if (in)
             config_file.load(in);
         else
-            log::error(instance_name + ": cannot read config file \"" + config_path + "\"; using the profile's values");
+            log::error(instance_name + ": cannot read config file \"" + config_path +
+                       "\"; using the profile's values");
     }
     coil::Properties properties =
         mergeComponentProperties(factory.profile, config_file, m_impl->config, instance_name);
@@ -107,9 +108,10 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
     }
 
     std::string rate_problem;
-    double rate = rateFromText(properties.getProperty("exec_cxt.periodic.rate",
-                                                      m_impl->config.getProperty("exec_cxt.periodic.rate")),
-                               rate_problem);
+    double rate =
+        rateFromText(properties.getProperty("exec_cxt.periodic.rate",
+                                            m_impl->config.getProperty("exec_cxt.periodic.rate")),
+                     rate_problem);
     if (!rate_problem.empty())
         log::error(instance_name + ": " + rate_problem);
     comp->startExecutionContext(rate);
@@ -117,8 +119,9 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
     Hosted hosted{comp, type_name, factory.destroy, {}};
     RTObject_var ref = comp->getObjRef();
     if (m_impl->naming) {
-        hosted.namingPaths = namingPaths(m_impl->config.getProperty("naming.formats"), properties, hostName(),
-                                         static_cast<long>(getpid()), m_impl->config.getProperty("manager.name"));
+        hosted.namingPaths =
+            namingPaths(m_impl->config.getProperty("naming.formats"), properties, hostName(),
+                        static_cast<long>(getpid()), m_impl->config.getProperty("manager.name"));
         for (const auto& path : hosted.namingPaths)
             m_impl->naming->bind(path, ref, instance_name);
     }

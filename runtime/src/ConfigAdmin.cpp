@@ -9,7 +9,8 @@ namespace {
 const char* const defaultSetId = "default";
 }
 
-ConfigAdmin::ConfigAdmin(std::string owner) : m_owner(std::move(owner))
+ConfigAdmin::ConfigAdmin(std::string owner)
+    : m_owner(std::move(owner))
 {
     m_sets.push_back(Set{defaultSetId, coil::Properties()});
 }
@@ -33,7 +34,8 @@ bool ConfigAdmin::bind(const std::string& name, const std::string& def,
     Set* defaults = findSet(defaultSetId);
     if (!defaults->values.hasKey(name))
         defaults->values.setProperty(name, def);
-    Binding binding{name, def, std::move(apply), std::move(check), std::string(), std::string(), false};
+    Binding binding{name,          def,  std::move(apply), std::move(check), std::string(),
+                    std::string(), false};
     std::string text = textFor(binding);
     applyText(binding, text);
     // A configured text that does not convert gives way to the declared
@@ -99,7 +101,8 @@ void ConfigAdmin::applyText(Binding& binding, const std::string& text)
 void ConfigAdmin::showEffective(const Binding& binding)
 {
     Set* active = findSet(m_active);
-    Set* holder = active != nullptr && active->values.hasKey(binding.name) ? active : findSet(defaultSetId);
+    Set* holder =
+        active != nullptr && active->values.hasKey(binding.name) ? active : findSet(defaultSetId);
     holder->values.setProperty(binding.name, binding.effectiveText);
 }
 
@@ -120,8 +123,8 @@ std::string ConfigAdmin::refusalOf(const coil::Properties& values) const
             return "no configuration parameter is named \"" + skyplan::loggedValue(name) + "\"";
         const std::string& text = values.getProperty(name);
         if (!binding->check(text))
-            return "configuration parameter \"" + name + "\" cannot take \"" + skyplan::loggedValue(text) +
-                   "\" (it does not convert)";
+            return "configuration parameter \"" + name + "\" cannot take \"" +
+                skyplan::loggedValue(text) + "\" (it does not convert)";
     }
     return "";
 }

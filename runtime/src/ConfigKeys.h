@@ -13,18 +13,18 @@
 namespace RTC {
 
 enum class KeyUse {
-    Read,         // read by the runtime or a program
-    NotSupported  // the middleware's key; this runtime ignores it
+    Read, // read by the runtime or a program
+    NotSupported // the middleware's key; this runtime ignores it
 };
 
 // What a value must look like; a value that does not fit is reported and
 // the key's default applies.
 enum class KeyValue {
-    Text,            // anything
-    YesNo,           // YES/NO, true/false, on/off, 1/0 (any case)
-    PositiveNumber,  // a finite number above 0
-    Count,           // a whole number 0 or above
-    LogLevel         // SILENT FATAL ERROR WARN INFO DEBUG TRACE VERBOSE PARANOID
+    Text, // anything
+    YesNo, // YES/NO, true/false, on/off, 1/0 (any case)
+    PositiveNumber, // a finite number above 0
+    Count, // a whole number 0 or above
+    LogLevel // SILENT FATAL ERROR WARN INFO DEBUG TRACE VERBOSE PARANOID
 };
 
 struct KnownKey {

@@ -22,7 +22,8 @@ std::string qualifiedProviderKey(const std::string& port_profile_name, const std
 {
     std::size_t dot = port_profile_name.find('.');
     std::string component = dot == std::string::npos ? "" : port_profile_name.substr(0, dot);
-    std::string port = dot == std::string::npos ? port_profile_name : port_profile_name.substr(dot + 1);
+    std::string port =
+        dot == std::string::npos ? port_profile_name : port_profile_name.substr(dot + 1);
     return component + ".port." + port + ".provided." + type_name + "." + instance_name;
 }
 
@@ -36,7 +37,8 @@ void appendString(NVList& properties, const std::string& key, const std::string&
 
 } // namespace
 
-CorbaPort::CorbaPort(const char* name) : PortBase(name)
+CorbaPort::CorbaPort(const char* name)
+    : PortBase(name)
 {
     addProperty("port.port_type", "CorbaPort");
 }
@@ -67,7 +69,8 @@ bool CorbaPort::registerProvider(const char* instance_name, const char* type_nam
         addProperty(providerKey(type_name, instance_name).c_str(), ior.in());
         return true;
     } catch (const CORBA::Exception& e) {
-        log::error(getName() + ": cannot activate provider \"" + instance_name + "\": " + e._name());
+        log::error(getName() + ": cannot activate provider \"" + instance_name +
+                   "\": " + e._name());
         return false;
     }
 }
@@ -86,8 +89,7 @@ void CorbaPort::deactivateProviders()
         // The servants belong to the component, which may be destroyed next.
         for (auto& provider : m_providers)
             awaitPoaRelease(*provider.servant);
-    } catch (const CORBA::Exception&) {
-    }
+    } catch (const CORBA::Exception&) { }
     m_providers.clear();
 }
 
@@ -95,9 +97,11 @@ ReturnCode_t CorbaPort::publishInterfaces(ConnectorProfile& connector_profile)
 {
     NVList& properties = connector_profile.properties;
     for (const auto& provider : m_providers) {
-        appendString(properties, qualifiedProviderKey(getName(), provider.typeName, provider.instanceName),
+        appendString(properties,
+                     qualifiedProviderKey(getName(), provider.typeName, provider.instanceName),
                      provider.ior);
-        appendString(properties, providerKey(provider.typeName, provider.instanceName), provider.ior);
+        appendString(properties, providerKey(provider.typeName, provider.instanceName),
+                     provider.ior);
     }
     return RTC_OK;
 }
@@ -108,8 +112,6 @@ ReturnCode_t CorbaPort::subscribeInterfaces(const ConnectorProfile&)
     return RTC_OK;
 }
 
-void CorbaPort::unsubscribeInterfaces(const ConnectorProfile&)
-{
-}
+void CorbaPort::unsubscribeInterfaces(const ConnectorProfile&) { }
 
 } // namespace RTC

@@ -23,7 +23,8 @@ double rateFromText(const std::string& text, std::string& problem)
     double hz = std::strtod(begin, &end);
     if (end != begin && *end == '\0' && isAcceptedRate(hz))
         return hz;
-    problem = "exec_cxt.periodic.rate \"" + text + "\" is not a rate between 0.01 and 10000 Hz; using 1000 Hz";
+    problem = "exec_cxt.periodic.rate \"" + text +
+        "\" is not a rate between 0.01 and 10000 Hz; using 1000 Hz";
     return defaultExecutionRate;
 }
 

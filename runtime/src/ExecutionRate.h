@@ -7,7 +7,7 @@
 
 namespace RTC {
 
-constexpr double minExecutionRate = 0.01;    // Hz: one cycle every 100 s
+constexpr double minExecutionRate = 0.01; // Hz: one cycle every 100 s
 constexpr double maxExecutionRate = 10000.0; // Hz: 100 us per cycle
 constexpr double defaultExecutionRate = 1000.0;
 

@@ -5,24 +5,35 @@ namespace RTC {
 const char* actionName(LifecycleAction action)
 {
     switch (action) {
-    case LifecycleAction::Startup: return "onStartup";
-    case LifecycleAction::Shutdown: return "onShutdown";
-    case LifecycleAction::Activated: return "onActivated";
-    case LifecycleAction::Deactivated: return "onDeactivated";
-    case LifecycleAction::Execute: return "onExecute";
-    case LifecycleAction::StateUpdate: return "onStateUpdate";
-    case LifecycleAction::Aborting: return "onAborting";
-    case LifecycleAction::Error: return "onError";
-    case LifecycleAction::Reset: return "onReset";
-    case LifecycleAction::RateChanged: return "onRateChanged";
+    case LifecycleAction::Startup:
+        return "onStartup";
+    case LifecycleAction::Shutdown:
+        return "onShutdown";
+    case LifecycleAction::Activated:
+        return "onActivated";
+    case LifecycleAction::Deactivated:
+        return "onDeactivated";
+    case LifecycleAction::Execute:
+        return "onExecute";
+    case LifecycleAction::StateUpdate:
+        return "onStateUpdate";
+    case LifecycleAction::Aborting:
+        return "onAborting";
+    case LifecycleAction::Error:
+        return "onError";
+    case LifecycleAction::Reset:
+        return "onReset";
+    case LifecycleAction::RateChanged:
+        return "onRateChanged";
     }
     return "unknown action";
 }
 
-LifecycleStateMachine::LifecycleStateMachine(LifecycleTarget& target, ExecutionContextHandle_t ec_id)
-    : m_target(target), m_ecId(ec_id)
-{
-}
+LifecycleStateMachine::LifecycleStateMachine(LifecycleTarget& target,
+                                             ExecutionContextHandle_t ec_id)
+    : m_target(target)
+    , m_ecId(ec_id)
+{ }
 
 void LifecycleStateMachine::startup()
 {
@@ -94,7 +105,8 @@ void LifecycleStateMachine::cycle()
 
 void LifecycleStateMachine::rateChanged()
 {
-    if (m_state == ACTIVE_STATE && m_target.runAction(LifecycleAction::RateChanged, m_ecId) != RTC_OK)
+    if (m_state == ACTIVE_STATE &&
+        m_target.runAction(LifecycleAction::RateChanged, m_ecId) != RTC_OK)
         enterError();
 }
 

@@ -24,7 +24,7 @@ std::mutex outputMutex;
 std::atomic<bool> infoEnabled{true};
 std::atomic<int> threshold{static_cast<int>(Level::Info)};
 std::string dateFormat = "%b %d %H:%M:%S";
-std::vector<Output> outputs;  // empty: standard error
+std::vector<Output> outputs; // empty: standard error
 
 std::string timeText()
 {
@@ -59,8 +59,8 @@ void write(Level level, const std::string& line)
 
 bool parseLevel(const std::string& text, Level& level)
 {
-    static const char* const names[] = {"SILENT", "FATAL", "ERROR", "WARN", "INFO",
-                                        "DEBUG", "TRACE", "VERBOSE", "PARANOID"};
+    static const char* const names[] = {"SILENT", "FATAL", "ERROR",   "WARN",    "INFO",
+                                        "DEBUG",  "TRACE", "VERBOSE", "PARANOID"};
     std::string upper;
     for (char c : coil::trim(text))
         upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -95,7 +95,8 @@ std::vector<std::string> configure(const coil::Properties& config, long pid)
     std::size_t begin = 0;
     while (begin <= files.size()) {
         std::size_t comma = files.find(',', begin);
-        std::string name = coil::trim(files.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+        std::string name = coil::trim(
+            files.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
         begin = comma == std::string::npos ? files.size() + 1 : comma + 1;
         if (name.empty())
             continue;
@@ -110,7 +111,8 @@ std::vector<std::string> configure(const coil::Properties& config, long pid)
             std::string path = expandFileName(name, pid);
             std::FILE* file = std::fopen(path.c_str(), "a");
             if (file == nullptr)
-                problems.push_back("logger.file_name: cannot open \"" + path + "\"; writing to standard error");
+                problems.push_back("logger.file_name: cannot open \"" + path +
+                                   "\"; writing to standard error");
             else
                 opened.push_back({file, true});
         }
@@ -119,7 +121,8 @@ std::vector<std::string> configure(const coil::Properties& config, long pid)
         opened.push_back({stderr, false});
 
     Level level = Level::Info;
-    parseLevel(config.getProperty("logger.log_level", "INFO"), level);  // a bad value was reported when read
+    parseLevel(config.getProperty("logger.log_level", "INFO"),
+               level); // a bad value was reported when read
     {
         std::lock_guard<std::mutex> lock(outputMutex);
         for (const auto& output : outputs)

@@ -12,12 +12,12 @@
 namespace RTC {
 
 struct CommandLine {
-    std::string configFile;                                      // -f FILE
-    std::string port;                                            // -p PORT: where the ORB listens
-    bool help = false;                                           // -h, --help
-    std::vector<std::pair<std::string, std::string>> overrides;  // -o key:value, in order
-    std::vector<std::string> orbOptions;                         // -ORBxxx value, passed to the ORB
-    std::vector<std::string> problems;                           // one line each
+    std::string configFile; // -f FILE
+    std::string port; // -p PORT: where the ORB listens
+    bool help = false; // -h, --help
+    std::vector<std::pair<std::string, std::string>> overrides; // -o key:value, in order
+    std::vector<std::string> orbOptions; // -ORBxxx value, passed to the ORB
+    std::vector<std::string> problems; // one line each
 };
 
 // The middleware's options: -f FILE, -o key:value, -p PORT, -a (no manager
@@ -30,7 +30,8 @@ std::string usageText(const std::string& program);
 
 // The configuration files tried in order: -f FILE, $RTC_MANAGER_CONFIG,
 // ./rtc.conf, then the system locations; the first that exists is read.
-std::vector<std::string> configFileCandidates(const CommandLine& command_line, const char* environment_value,
+std::vector<std::string> configFileCandidates(const CommandLine& command_line,
+                                              const char* environment_value,
                                               const std::vector<std::string>& system_locations);
 const std::vector<std::string>& systemConfigLocations();
 
@@ -42,10 +43,13 @@ coil::Properties managerDefaults();
 // unsupported keys, values that do not convert, which fall back to their
 // defaults) are appended to problems; the result is usable either way.
 // file_used receives the path of the file read ("" when none).
-coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
+coil::Properties loadManagerConfig(const CommandLine& command_line,
+                                   std::vector<std::string>& problems,
                                    std::string* file_used = nullptr);
-coil::Properties loadManagerConfig(const CommandLine& command_line, std::vector<std::string>& problems,
-                                   const char* environment_value, const std::vector<std::string>& system_locations,
+coil::Properties loadManagerConfig(const CommandLine& command_line,
+                                   std::vector<std::string>& problems,
+                                   const char* environment_value,
+                                   const std::vector<std::string>& system_locations,
                                    std::string* file_used);
 
 // The endpoints the ORB listens on: corba.endpoints, or the older singular
@@ -78,8 +82,10 @@ std::vector<std::pair<std::string, std::string>> splitNamingPath(const std::stri
 // A component's properties, later ones winning: the factory profile, its
 // config file, the manager's "<category>.<type_name>." and
 // "<category>.<instance_name>." entries, and the manager's conf.* entries.
-coil::Properties mergeComponentProperties(const coil::Properties& profile, const coil::Properties& config_file,
-                                          const coil::Properties& manager, const std::string& instance_name);
+coil::Properties mergeComponentProperties(const coil::Properties& profile,
+                                          const coil::Properties& config_file,
+                                          const coil::Properties& manager,
+                                          const std::string& instance_name);
 
 // The config file a component reads: "<category>.<instance_name>.config_file"
 // or "<category>.<type_name>.config_file" of the manager; empty when none.
@@ -95,11 +101,12 @@ std::string resolveBesideConfig(const std::string& path, const std::string& mana
 // "Comp0.out:Comp1.in(dataflow_type=push&interface_type=corba_cdr)".
 // Property keys get "dataport." in front unless they have it.
 struct PreConnection {
-    std::string outPort;  // "Comp0.out"
-    std::string inPort;   // "Comp1.in"
+    std::string outPort; // "Comp0.out"
+    std::string inPort; // "Comp1.in"
     coil::Properties properties;
 };
-std::vector<PreConnection> parsePreConnections(const std::string& text, std::vector<std::string>& problems);
+std::vector<PreConnection> parsePreConnections(const std::string& text,
+                                               std::vector<std::string>& problems);
 
 // manager.components.preactivation: instance names separated by commas.
 std::vector<std::string> parseNameList(const std::string& text);

@@ -12,7 +12,8 @@ namespace {
 // How long a naming service may take to answer before it counts as unreachable.
 constexpr CORBA::ULong namingTimeoutMs = 3000;
 
-CosNaming::Name toName(const std::vector<std::pair<std::string, std::string>>& parts, std::size_t count)
+CosNaming::Name toName(const std::vector<std::pair<std::string, std::string>>& parts,
+                       std::size_t count)
 {
     CosNaming::Name name;
     name.length(static_cast<CORBA::ULong>(count));
@@ -35,8 +36,9 @@ CosNaming::NamingContext_ptr rootContext(CORBA::ORB_ptr orb, const std::string& 
 
 bool unreachable(const CORBA::SystemException& e)
 {
-    return dynamic_cast<const CORBA::TRANSIENT*>(&e) != nullptr || dynamic_cast<const CORBA::TIMEOUT*>(&e) != nullptr ||
-           dynamic_cast<const CORBA::COMM_FAILURE*>(&e) != nullptr;
+    return dynamic_cast<const CORBA::TRANSIENT*>(&e) != nullptr ||
+        dynamic_cast<const CORBA::TIMEOUT*>(&e) != nullptr ||
+        dynamic_cast<const CORBA::COMM_FAILURE*>(&e) != nullptr;
 }
 
 // A bound object whose server answers no more (or says it is gone).
@@ -53,9 +55,9 @@ bool isGone(CORBA::Object_ptr obj)
 } // namespace
 
 NamingBinder::NamingBinder(CORBA::ORB_ptr orb, std::vector<std::string> locations)
-    : m_orb(CORBA::ORB::_duplicate(orb)), m_locations(std::move(locations))
-{
-}
+    : m_orb(CORBA::ORB::_duplicate(orb))
+    , m_locations(std::move(locations))
+{ }
 
 bool NamingBinder::bindIn(const std::string& location, const Registration& registration)
 {
@@ -68,8 +70,7 @@ bool NamingBinder::bindIn(const std::string& location, const Registration& regis
     for (std::size_t depth = 1; depth < parts.size(); ++depth) {
         try {
             CosNaming::NamingContext_var created = root->bind_new_context(toName(parts, depth));
-        } catch (const CosNaming::NamingContext::AlreadyBound&) {
-        }
+        } catch (const CosNaming::NamingContext::AlreadyBound&) { }
     }
     root->rebind(toName(parts, parts.size()), registration.object);
     return true;
@@ -100,8 +101,8 @@ bool NamingBinder::bind(const std::string& path, CORBA::Object_ptr obj, const st
                 m_unreachable.insert(location);
                 reportUnreachable(location, owner);
             } else {
-                log::error(owner + ": binding " + path + " in " + location + " failed (" + e._name() +
-                           "); running without a name there");
+                log::error(owner + ": binding " + path + " in " + location + " failed (" +
+                           e._name() + "); running without a name there");
             }
         } catch (const CORBA::Exception& e) {
             log::error(owner + ": binding " + path + " in " + location + " failed (" + e._name() +
@@ -115,7 +116,7 @@ bool NamingBinder::holds(const std::string& location, const Registration& regist
 {
     CosNaming::NamingContext_var root = rootContext(m_orb, location);
     if (CORBA::is_nil(root))
-        return true;  // not a naming service: nothing to repair there
+        return true; // not a naming service: nothing to repair there
     auto parts = splitNamingPath(registration.path);
     try {
         CORBA::Object_var bound = root->resolve(toName(parts, parts.size()));
@@ -142,7 +143,8 @@ void NamingBinder::refresh(bool rebind)
                 if ((!rebind && !was_unreachable) || holds(location, registration))
                     continue;
                 if (bindIn(location, registration))
-                    log::info(registration.owner + " registered again as " + registration.path + " in " + location);
+                    log::info(registration.owner + " registered again as " + registration.path +
+                              " in " + location);
             }
             m_unreachable.erase(location);
             m_reported.erase(location);
@@ -162,7 +164,8 @@ void NamingBinder::reportUnreachable(const std::string& location, const std::str
 {
     if (!m_reported.insert(location).second)
         return;
-    log::error(owner + ": naming service " + location + " cannot be reached; running without a name there");
+    log::error(owner + ": naming service " + location +
+               " cannot be reached; running without a name there");
 }
 
 void NamingBinder::forget(const std::string& path)

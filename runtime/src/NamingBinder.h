@@ -49,10 +49,10 @@ private:
 
     CORBA::ORB_var m_orb;
     std::vector<std::string> m_locations;
-    std::mutex m_mutex;  // calls come from the main thread and the refresh thread
+    std::mutex m_mutex; // calls come from the main thread and the refresh thread
     std::vector<Registration> m_registrations;
-    std::set<std::string> m_reported;     // unreachable, reported already
-    std::set<std::string> m_unreachable;  // unreachable at the last attempt
+    std::set<std::string> m_reported; // unreachable, reported already
+    std::set<std::string> m_unreachable; // unreachable at the last attempt
 };
 
 } // namespace RTC

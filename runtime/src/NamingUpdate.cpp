@@ -9,7 +9,8 @@
 
 namespace RTC {
 
-NamingUpdateSettings namingUpdateSettings(const coil::Properties& config, std::vector<std::string>& problems)
+NamingUpdateSettings namingUpdateSettings(const coil::Properties& config,
+                                          std::vector<std::string>& problems)
 {
     NamingUpdateSettings settings;
     settings.enabled = isYes(config.getProperty("naming.update.enable", "YES"));
@@ -19,7 +20,8 @@ NamingUpdateSettings namingUpdateSettings(const coil::Properties& config, std::v
     double seconds = std::strtod(text.c_str(), &end);
     // An hour at most: beyond that a lost name would stay lost for too long
     // to be of use, and the milliseconds stay well inside their type.
-    if (!text.empty() && *end == '\0' && std::isfinite(seconds) && seconds >= 0.1 && seconds <= 3600.0)
+    if (!text.empty() && *end == '\0' && std::isfinite(seconds) && seconds >= 0.1 &&
+        seconds <= 3600.0)
         settings.interval = std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
     else
         problems.push_back("naming.update.interval \"" + text +

@@ -19,6 +19,7 @@ struct NamingUpdateSettings {
 };
 
 // A bad interval keeps the default and adds one line to problems.
-NamingUpdateSettings namingUpdateSettings(const coil::Properties& config, std::vector<std::string>& problems);
+NamingUpdateSettings namingUpdateSettings(const coil::Properties& config,
+                                          std::vector<std::string>& problems);
 
 } // namespace RTC

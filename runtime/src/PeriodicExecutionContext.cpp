@@ -15,11 +15,13 @@ constexpr auto requestTimeout = std::chrono::seconds(20);
 constexpr int maxEarlyCycles = 16;
 } // namespace
 
-PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate)
-    : m_owner(owner), m_machine(target, 0), m_rate(isAcceptedRate(rate) ? rate : defaultExecutionRate),
-      m_period(periodOf(m_rate))
-{
-}
+PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target,
+                                                   double rate)
+    : m_owner(owner)
+    , m_machine(target, 0)
+    , m_rate(isAcceptedRate(rate) ? rate : defaultExecutionRate)
+    , m_period(periodOf(m_rate))
+{ }
 
 PeriodicExecutionContext::~PeriodicExecutionContext()
 {
@@ -161,10 +163,15 @@ void PeriodicExecutionContext::run()
 ReturnCode_t PeriodicExecutionContext::runRequest(Request kind)
 {
     switch (kind) {
-    case Request::Activate: return m_machine.activate();
-    case Request::Deactivate: return m_machine.deactivate();
-    case Request::Reset: return m_machine.reset();
-    case Request::RateChanged: m_machine.rateChanged(); return RTC_OK;
+    case Request::Activate:
+        return m_machine.activate();
+    case Request::Deactivate:
+        return m_machine.deactivate();
+    case Request::Reset:
+        return m_machine.reset();
+    case Request::RateChanged:
+        m_machine.rateChanged();
+        return RTC_OK;
     case Request::Start:
         m_machine.startup();
         {
@@ -172,12 +179,11 @@ ReturnCode_t PeriodicExecutionContext::runRequest(Request kind)
             m_cycling = true;
         }
         return RTC_OK;
-    case Request::Stop:
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_cycling = false;
-            m_earlyCycles = 0;
-        }
+    case Request::Stop: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cycling = false;
+        m_earlyCycles = 0;
+    }
         m_machine.shutdown();
         return RTC_OK;
     }
@@ -191,9 +197,9 @@ ReturnCode_t PeriodicExecutionContext::post(Request kind)
         // the change after the action returns.
         LifeCycleState state = m_machine.state();
         bool allowed = (kind == Request::Activate && state == INACTIVE_STATE) ||
-                       (kind == Request::Deactivate && state == ACTIVE_STATE) ||
-                       (kind == Request::Reset && state == ERROR_STATE) ||
-                       kind == Request::RateChanged || kind == Request::Start || kind == Request::Stop;
+            (kind == Request::Deactivate && state == ACTIVE_STATE) ||
+            (kind == Request::Reset && state == ERROR_STATE) || kind == Request::RateChanged ||
+            kind == Request::Start || kind == Request::Stop;
         if (!allowed)
             return PRECONDITION_NOT_MET;
         std::lock_guard<std::mutex> lock(m_mutex);

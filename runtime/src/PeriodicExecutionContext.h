@@ -86,7 +86,7 @@ private:
     RTObject_impl& m_owner;
     LifecycleStateMachine m_machine;
     PortableServer::POA_var m_poa;
-    ExecutionContextService_var m_ref;  // set once the servant is active; read by ORB threads
+    ExecutionContextService_var m_ref; // set once the servant is active; read by ORB threads
     mutable std::mutex m_refMutex;
 
     mutable std::mutex m_mutex;

@@ -8,7 +8,8 @@
 
 namespace RTC {
 
-PortBase::PortBase(const char* name) : m_name(name ? name : "")
+PortBase::PortBase(const char* name)
+    : m_name(name ? name : "")
 {
     m_profile.name = m_name.c_str();
     m_profile.port_ref = RTC::PortService::_nil();
@@ -99,8 +100,10 @@ ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
         // cannot flood the log.
         const unsigned long refused = ++m_refusedConnections;
         if ((refused & (refused - 1)) == 0)
-            log::error(m_name + ": connection refused: the port has its " + std::to_string(m_connectionLimit.load()) +
-                       " connections (connection_limit; " + std::to_string(refused) + " refused so far)");
+            log::error(m_name + ": connection refused: the port has its " +
+                       std::to_string(m_connectionLimit.load()) +
+                       " connections (connection_limit; " + std::to_string(refused) +
+                       " refused so far)");
         return BAD_PARAMETER;
     }
     ReturnCode_t result = publishInterfaces(connector_profile);
@@ -109,9 +112,11 @@ ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
     long index = indexIn(connector_profile);
     if (index >= 0 && static_cast<CORBA::ULong>(index + 1) < connector_profile.ports.length()) {
         try {
-            result = connector_profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_connect(connector_profile);
+            result = connector_profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_connect(
+                connector_profile);
         } catch (const CORBA::Exception& e) {
-            log::error(m_name + ": the next port of the connector is unreachable (" + e._name() + ")");
+            log::error(m_name + ": the next port of the connector is unreachable (" + e._name() +
+                       ")");
             result = RTC_ERROR;
         }
         if (result != RTC_OK)
@@ -124,8 +129,7 @@ ReturnCode_t PortBase::notify_connect(ConnectorProfile& connector_profile)
             try {
                 connector_profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_disconnect(
                     connector_profile.connector_id);
-            } catch (const CORBA::Exception&) {
-            }
+            } catch (const CORBA::Exception&) { }
         }
         return result;
     }
@@ -165,7 +169,8 @@ ReturnCode_t PortBase::notify_disconnect(const char* connector_id)
     long index = indexIn(profile);
     if (index >= 0 && static_cast<CORBA::ULong>(index + 1) < profile.ports.length()) {
         try {
-            result = profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_disconnect(connector_id);
+            result = profile.ports[static_cast<CORBA::ULong>(index + 1)]->notify_disconnect(
+                connector_id);
         } catch (const CORBA::Exception&) {
             result = RTC_ERROR;
         }
@@ -276,7 +281,8 @@ void PortBase::deactivatePort()
     awaitPoaRelease(*this);
 }
 
-void PortBase::appendInterface(const char* instance_name, const char* type_name, PortInterfacePolarity polarity)
+void PortBase::appendInterface(const char* instance_name, const char* type_name,
+                               PortInterfacePolarity polarity)
 {
     std::lock_guard<std::recursive_mutex> lock(m_profileMutex);
     CORBA::ULong length = m_profile.interfaces.length();
@@ -305,9 +311,7 @@ std::vector<PortService_var> PortBase::otherPorts(const ConnectorProfile& connec
         bool own = false;
         try {
             own = connector_profile.ports[i]->_is_equivalent(getPortRef());
-        }
-        catch (const CORBA::Exception&) {
-        }
+        } catch (const CORBA::Exception&) { }
         if (!own)
             others.push_back(RTC::PortService::_duplicate(connector_profile.ports[i]));
     }

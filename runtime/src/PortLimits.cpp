@@ -21,8 +21,8 @@ std::string portKind(const std::string& port_type)
 }
 
 // The first key that is set, with its name.
-bool firstSet(const coil::Properties& component, std::initializer_list<std::string> keys, std::string& key,
-              std::string& text)
+bool firstSet(const coil::Properties& component, std::initializer_list<std::string> keys,
+              std::string& key, std::string& text)
 {
     for (const std::string& candidate : keys) {
         std::string value = coil::trim(component.getProperty(candidate));
@@ -50,13 +50,15 @@ int connectionLimitSetting(const coil::Properties& component, const std::string&
 {
     std::string key, text;
     if (!firstSet(component,
-                  {"port." + portKind(port_type) + "." + port_name + ".connection_limit", "port.connection_limit"},
+                  {"port." + portKind(port_type) + "." + port_name + ".connection_limit",
+                   "port.connection_limit"},
                   key, text))
         return default_limit;
     long long value = 0;
     if (!parseWhole(text, value) || value < -1 || value > 1000000) {
-        problem = key + " \"" + skyplan::loggedValue(text) + "\" is not a number of connections (-1 for no limit); using " +
-                  std::to_string(default_limit);
+        problem = key + " \"" + skyplan::loggedValue(text) +
+            "\" is not a number of connections (-1 for no limit); using " +
+            std::to_string(default_limit);
         return default_limit;
     }
     return static_cast<int>(value);
@@ -66,13 +68,14 @@ std::size_t maxRecordSizeSetting(const coil::Properties& component, const std::s
                                  std::size_t default_size, std::string& problem)
 {
     std::string key, text;
-    if (!firstSet(component, {"port.inport." + port_name + ".max_record_size", "port.inport.max_record_size"}, key,
-                  text))
+    if (!firstSet(component,
+                  {"port.inport." + port_name + ".max_record_size", "port.inport.max_record_size"},
+                  key, text))
         return default_size;
     long long value = 0;
     if (!parseWhole(text, value) || value < 1) {
         problem = key + " \"" + skyplan::loggedValue(text) + "\" is not a size in bytes; using " +
-                  std::to_string(default_size);
+            std::to_string(default_size);
         return default_size;
     }
     return static_cast<std::size_t>(value);

@@ -103,8 +103,9 @@ void Properties::merge(const Properties& other)
         setProperty(entry.first, entry.second);
 }
 
-bool readPropertyLines(std::istream& in,
-                       const std::function<void(const std::string& key, const std::string& value, int line)>& entry)
+bool readPropertyLines(
+    std::istream& in,
+    const std::function<void(const std::string& key, const std::string& value, int line)>& entry)
 {
     std::string line;
     std::string pending;

@@ -12,7 +12,8 @@ namespace coil {
 // in order; line is the 1-based line where the entry begins. '#' and '!'
 // begin comments, a trailing backslash continues a line. Returns false on a
 // read error.
-bool readPropertyLines(std::istream& in,
-                       const std::function<void(const std::string& key, const std::string& value, int line)>& entry);
+bool readPropertyLines(
+    std::istream& in,
+    const std::function<void(const std::string& key, const std::string& value, int line)>& entry);
 
 } // namespace coil

@@ -30,7 +30,8 @@ ReturnCode_t RTObject_impl::guarded(const char* action_name, const Action& actio
         log::error(getInstanceName() + ": " + action_name + " threw CORBA exception " + e._name() +
                    "; counted as RTC_ERROR");
     } catch (...) {
-        log::error(getInstanceName() + ": " + action_name + " threw an exception; counted as RTC_ERROR");
+        log::error(getInstanceName() + ": " + action_name +
+                   " threw an exception; counted as RTC_ERROR");
     }
     return RTC_ERROR;
 }
@@ -38,23 +39,35 @@ ReturnCode_t RTObject_impl::guarded(const char* action_name, const Action& actio
 // Connects the state machine to the component's overridable actions.
 class ComponentActions : public LifecycleTarget {
 public:
-    explicit ComponentActions(RTObject_impl& component) : m_component(component) {}
+    explicit ComponentActions(RTObject_impl& component)
+        : m_component(component)
+    { }
 
     ReturnCode_t runAction(LifecycleAction action, ExecutionContextHandle_t id) override
     {
         RTObject_impl& c = m_component;
         return c.guarded(actionName(action), [&]() -> ReturnCode_t {
             switch (action) {
-            case LifecycleAction::Startup: return c.onStartup(id);
-            case LifecycleAction::Shutdown: return c.onShutdown(id);
-            case LifecycleAction::Activated: return c.onActivated(id);
-            case LifecycleAction::Deactivated: return c.onDeactivated(id);
-            case LifecycleAction::Execute: return c.onExecute(id);
-            case LifecycleAction::StateUpdate: return c.onStateUpdate(id);
-            case LifecycleAction::Aborting: return c.onAborting(id);
-            case LifecycleAction::Error: return c.onError(id);
-            case LifecycleAction::Reset: return c.onReset(id);
-            case LifecycleAction::RateChanged: return c.onRateChanged(id);
+            case LifecycleAction::Startup:
+                return c.onStartup(id);
+            case LifecycleAction::Shutdown:
+                return c.onShutdown(id);
+            case LifecycleAction::Activated:
+                return c.onActivated(id);
+            case LifecycleAction::Deactivated:
+                return c.onDeactivated(id);
+            case LifecycleAction::Execute:
+                return c.onExecute(id);
+            case LifecycleAction::StateUpdate:
+                return c.onStateUpdate(id);
+            case LifecycleAction::Aborting:
+                return c.onAborting(id);
+            case LifecycleAction::Error:
+                return c.onError(id);
+            case LifecycleAction::Reset:
+                return c.onReset(id);
+            case LifecycleAction::RateChanged:
+                return c.onRateChanged(id);
             }
             return RTC_ERROR;
         });
@@ -65,13 +78,12 @@ private:
 };
 
 RTObject_impl::RTObject_impl(Manager* manager)
-    : m_manager(manager),
-      m_objref(RTC::RTObject::_nil()),
-      m_sdoConfig(new SDOPackage::Configuration_impl(m_configsets)),
-      m_sdoConfigRef(SDOPackage::Configuration::_nil()),
-      m_actions(new ComponentActions(*this))
-{
-}
+    : m_manager(manager)
+    , m_objref(RTC::RTObject::_nil())
+    , m_sdoConfig(new SDOPackage::Configuration_impl(m_configsets))
+    , m_sdoConfigRef(SDOPackage::Configuration::_nil())
+    , m_actions(new ComponentActions(*this))
+{ }
 
 RTObject_impl::~RTObject_impl()
 {
@@ -80,34 +92,105 @@ RTObject_impl::~RTObject_impl()
 }
 
 // Default lifecycle actions: nothing to do.
-ReturnCode_t RTObject_impl::onInitialize() { return RTC_OK; }
-ReturnCode_t RTObject_impl::onFinalize() { return RTC_OK; }
-ReturnCode_t RTObject_impl::onStartup(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onShutdown(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onActivated(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onDeactivated(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onExecute(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onAborting(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onError(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onReset(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onStateUpdate(UniqueId) { return RTC_OK; }
-ReturnCode_t RTObject_impl::onRateChanged(UniqueId) { return RTC_OK; }
-
+ReturnCode_t RTObject_impl::onInitialize()
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onFinalize()
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onStartup(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onShutdown(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onActivated(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onDeactivated(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onExecute(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onAborting(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onError(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onReset(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onStateUpdate(UniqueId)
+{
+    return RTC_OK;
+}
+ReturnCode_t RTObject_impl::onRateChanged(UniqueId)
+{
+    return RTC_OK;
+}
 
 // ComponentAction from outside: the actions run only on the component's own
 // execution context, one at a time, so a remote caller is refused.
-ReturnCode_t RTObject_impl::on_initialize() { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_finalize() { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_startup(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_shutdown(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_activated(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_deactivated(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_aborting(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_error(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_reset(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_execute(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_state_update(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
-ReturnCode_t RTObject_impl::on_rate_changed(ExecutionContextHandle_t) { return PRECONDITION_NOT_MET; }
+ReturnCode_t RTObject_impl::on_initialize()
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_finalize()
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_startup(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_shutdown(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_activated(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_deactivated(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_aborting(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_error(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_reset(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_execute(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_state_update(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
+ReturnCode_t RTObject_impl::on_rate_changed(ExecutionContextHandle_t)
+{
+    return PRECONDITION_NOT_MET;
+}
 
 ReturnCode_t RTObject_impl::initialize()
 {
@@ -186,8 +269,7 @@ ExecutionContextHandle_t RTObject_impl::get_context_handle(ExecutionContext_ptr 
         try {
             if (cxt->_is_equivalent(own))
                 return 0;
-        } catch (const CORBA::Exception&) {
-        }
+        } catch (const CORBA::Exception&) { }
     }
     // No such context: a handle no context has.
     return 0xffffffffu;
@@ -270,14 +352,17 @@ std::string RTObject_impl::plainPortName(const PortBase& port) const
 {
     const std::string prefix = m_instanceName + ".";
     const std::string& name = port.getName();
-    return !m_instanceName.empty() && name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+    return !m_instanceName.empty() && name.compare(0, prefix.size(), prefix) == 0
+        ? name.substr(prefix.size())
+        : name;
 }
 
 bool RTObject_impl::addPort(PortBase& port)
 {
     for (PortBase* existing : m_ports) {
         if (existing == &port || existing->getName() == port.getName()) {
-            log::error(getInstanceName() + ": a port named \"" + port.getName() + "\" exists already");
+            log::error(getInstanceName() + ": a port named \"" + port.getName() +
+                       "\" exists already");
             return false;
         }
     }
@@ -287,7 +372,8 @@ bool RTObject_impl::addPort(PortBase& port)
     if (!CORBA::is_nil(m_objref))
         port.setOwner(m_objref);
     std::string problem;
-    port.setConnectionLimit(connectionLimitSetting(m_properties, port.portType(), plainPortName(port),
+    port.setConnectionLimit(connectionLimitSetting(m_properties, port.portType(),
+                                                   plainPortName(port),
                                                    PortBase::kDefaultConnectionLimit, problem));
     if (!problem.empty())
         log::error(getInstanceName() + ": " + problem);
@@ -352,7 +438,8 @@ void RTObject_impl::setObjRef(RTObject_ptr ref)
             CORBA::Object_var obj = poa->id_to_reference(id);
             m_sdoConfigRef = SDOPackage::Configuration::_narrow(obj);
         } catch (const CORBA::Exception& e) {
-            log::error(getInstanceName() + ": cannot activate the configuration interface: " + e._name());
+            log::error(getInstanceName() +
+                       ": cannot activate the configuration interface: " + e._name());
         }
     }
 }
@@ -397,8 +484,7 @@ void RTObject_impl::finalizeComponent()
             poa->deactivate_object(id);
             awaitPoaRelease(*m_sdoConfig);
         }
-    } catch (const CORBA::Exception&) {
-    }
+    } catch (const CORBA::Exception&) { }
     deactivateSelf();
 }
 

@@ -25,14 +25,22 @@ bool anyToText(const CORBA::Any& value, std::string& text)
     CORBA::Double d;
     CORBA::Float f;
     CORBA::LongLong ll;
-    if (value >>= l) out << l;
-    else if (value >>= ul) out << ul;
-    else if (value >>= s) out << s;
-    else if (value >>= us) out << us;
-    else if (value >>= ll) out << ll;
-    else if (value >>= d) out << d;
-    else if (value >>= f) out << f;
-    else return false;
+    if (value >>= l)
+        out << l;
+    else if (value >>= ul)
+        out << ul;
+    else if (value >>= s)
+        out << s;
+    else if (value >>= us)
+        out << us;
+    else if (value >>= ll)
+        out << ll;
+    else if (value >>= d)
+        out << d;
+    else if (value >>= f)
+        out << f;
+    else
+        return false;
     text = out.str();
     return true;
 }
@@ -51,7 +59,6 @@ coil::Properties toProperties(const NVList& list, std::string& bad_name)
     return values;
 }
 
-
 } // namespace
 
 void Configuration_impl::refuseUndeclared(const coil::Properties& values, const char* what) const
@@ -63,9 +70,9 @@ void Configuration_impl::refuseUndeclared(const coil::Properties& values, const 
     throw InvalidParameter(refusal.c_str());
 }
 
-Configuration_impl::Configuration_impl(RTC::ConfigAdmin& config) : m_config(config)
-{
-}
+Configuration_impl::Configuration_impl(RTC::ConfigAdmin& config)
+    : m_config(config)
+{ }
 
 CORBA::Boolean Configuration_impl::set_device_profile(const DeviceProfile&)
 {
@@ -114,7 +121,8 @@ CORBA::Any* Configuration_impl::get_configuration_parameter_value(const char* na
     return value._retn();
 }
 
-CORBA::Boolean Configuration_impl::set_configuration_parameter(const char* name, const CORBA::Any& value)
+CORBA::Boolean Configuration_impl::set_configuration_parameter(const char* name,
+                                                               const CORBA::Any& value)
 {
     std::string text;
     if (name == nullptr || name[0] == '\0' || !anyToText(value, text))
@@ -153,12 +161,14 @@ ConfigurationSet* Configuration_impl::get_configuration_set(const char* config_i
     return toSet(config_id);
 }
 
-CORBA::Boolean Configuration_impl::set_configuration_set_values(const ConfigurationSet& configuration_set)
+CORBA::Boolean
+Configuration_impl::set_configuration_set_values(const ConfigurationSet& configuration_set)
 {
     std::string bad_name;
     coil::Properties values = toProperties(configuration_set.configuration_data, bad_name);
     if (!bad_name.empty())
-        throw InvalidParameter(("value of " + bad_name + " is neither a string nor a number").c_str());
+        throw InvalidParameter(
+            ("value of " + bad_name + " is neither a string nor a number").c_str());
     if (!m_config.haveSet(configuration_set.id.in()))
         throw InvalidParameter("no such configuration set");
     refuseUndeclared(values, "set_configuration_set_values");
@@ -175,11 +185,13 @@ CORBA::Boolean Configuration_impl::add_configuration_set(const ConfigurationSet&
     std::string bad_name;
     coil::Properties values = toProperties(configuration_set.configuration_data, bad_name);
     if (!bad_name.empty())
-        throw InvalidParameter(("value of " + bad_name + " is neither a string nor a number").c_str());
+        throw InvalidParameter(
+            ("value of " + bad_name + " is neither a string nor a number").c_str());
     // New sets hold only declared parameters with values that convert, and
     // their number is bounded.
     refuseUndeclared(values, "add_configuration_set");
-    if (m_config.setIds().size() >= RTC::ConfigAdmin::kMaxSets && !m_config.haveSet(configuration_set.id.in())) {
+    if (m_config.setIds().size() >= RTC::ConfigAdmin::kMaxSets &&
+        !m_config.haveSet(configuration_set.id.in())) {
         RTC::log::error("add_configuration_set refused: a component keeps at most " +
                         std::to_string(RTC::ConfigAdmin::kMaxSets) + " configuration sets");
         return false;

@@ -35,7 +35,8 @@ RTC::PortService_ptr Manager::Impl::findPort(const std::string& port_name)
 void Manager::Impl::preConnect()
 {
     std::vector<std::string> problems;
-    auto connections = parsePreConnections(config.getProperty("manager.components.preconnect"), problems);
+    auto connections =
+        parsePreConnections(config.getProperty("manager.components.preconnect"), problems);
     for (const auto& problem : problems)
         log::error(problem);
     for (const auto& connection : connections) {
@@ -43,7 +44,8 @@ void Manager::Impl::preConnect()
         RTC::PortService_var in = findPort(connection.inPort);
         const std::string name = connection.outPort + ":" + connection.inPort;
         if (CORBA::is_nil(out) || CORBA::is_nil(in)) {
-            log::error("preconnect " + name + ": both ports must belong to components of this process");
+            log::error("preconnect " + name +
+                       ": both ports must belong to components of this process");
             continue;
         }
         coil::Properties properties;
@@ -61,7 +63,8 @@ void Manager::Impl::preConnect()
         try {
             RTC::ReturnCode_t result = out->connect(profile);
             if (result != RTC::RTC_OK)
-                log::error("preconnect " + name + " failed (return code " + std::to_string(result) + ")");
+                log::error("preconnect " + name + " failed (return code " + std::to_string(result) +
+                           ")");
             else
                 log::info("preconnect " + name + " connected");
         } catch (const CORBA::Exception& e) {

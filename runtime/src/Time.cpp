@@ -11,7 +11,9 @@ namespace {
 constexpr long usecPerSec = 1000000;
 }
 
-TimeValue::TimeValue(long sec, long usec) : m_sec(sec), m_usec(usec)
+TimeValue::TimeValue(long sec, long usec)
+    : m_sec(sec)
+    , m_usec(usec)
 {
     normalize();
 }
@@ -66,8 +68,7 @@ int sleep(TimeValue interval)
     if (double(interval) <= 0.0)
         return 0;
     timespec request{interval.sec(), interval.usec() * 1000};
-    while (::nanosleep(&request, &request) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&request, &request) != 0 && errno == EINTR) { }
     return 0;
 }
 

@@ -18,8 +18,8 @@ static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
 
 long futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value, const timespec* deadline)
 {
-    return syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op | FUTEX_PRIVATE_FLAG, value,
-                   deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+    return syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op | FUTEX_PRIVATE_FLAG,
+                   value, deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
 }
 
 } // namespace
@@ -28,7 +28,8 @@ bool WakeWord::waitUntil(std::uint32_t seen, std::chrono::steady_clock::time_poi
 {
     // steady_clock is CLOCK_MONOTONIC, the clock of FUTEX_WAIT_BITSET's
     // absolute deadline.
-    const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
+    const auto since_epoch =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
     if (since_epoch.count() <= 0)
         return true;
     timespec at;

@@ -21,9 +21,9 @@ TEST(ControlValue, KeepsInRangeValuesAndStoresTheFallbackOtherwise)
         int lowest, highest, fallback, before, requested, stored;
     };
     const Case cases[] = {
-        {0, 1, 1, 0, 2, 1},  {0, 1, 1, 0, 7, 1},  {0, 1, 1, 0, -1, 1}, {0, 1, 1, 1, 0, 0},
-        {0, 1, 0, 1, 2, 0},  {0, 1, 0, 1, -1, 0}, {0, 1, 0, 0, 1, 1},
-        {0, 2, 0, 2, 3, 0},  {0, 2, 0, 0, 2, 2},  {0, 1, 0, 1, INT32_MIN, 0},
+        {0, 1, 1, 0, 2, 1}, {0, 1, 1, 0, 7, 1},         {0, 1, 1, 0, -1, 1}, {0, 1, 1, 1, 0, 0},
+        {0, 1, 0, 1, 2, 0}, {0, 1, 0, 1, -1, 0},        {0, 1, 0, 0, 1, 1},  {0, 2, 0, 2, 3, 0},
+        {0, 2, 0, 0, 2, 2}, {0, 1, 0, 1, INT32_MIN, 0},
     };
     for (const Case& c : cases) {
         skyplan::ControlValue value(c.before, c.lowest, c.highest, c.fallback);

@@ -50,10 +50,11 @@ TEST(SnapshotStamp, SequenceCountsWithinASecondAndRestartsInTheNext)
         stamp.stamp();
         names.push_back(skyplan::skyplanSnapshotFileName(stamp));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"SkyplanOutPut/Skyplan_20240102030405_0.jpg",
-                                               "SkyplanOutPut/Skyplan_20240102030405_1.jpg",
-                                               "SkyplanOutPut/Skyplan_20240102030405_2.jpg",
-                                               "SkyplanOutPut/Skyplan_20240102030406_0.jpg"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"SkyplanOutPut/Skyplan_20240102030405_0.jpg",
+                                        "SkyplanOutPut/Skyplan_20240102030405_1.jpg",
+                                        "SkyplanOutPut/Skyplan_20240102030405_2.jpg",
+                                        "SkyplanOutPut/Skyplan_20240102030406_0.jpg"}));
 }
 
 TEST(SnapshotStamp, ClearMakesTheNextSnapshotOfTheSameSecondNumberZero)
@@ -100,8 +101,7 @@ TEST(SnapshotFileNames, BothPatternsWithPaddedFieldsAndSlotLetters)
          "CaptureOutPut/CaptureC_20240305140709_1.jpg"},
         {localTime(2025, 1, 1, 0, 0, 0), 0, 0, "SkyplanOutPut/Skyplan_20250101000000_0.jpg",
          "CaptureOutPut/CaptureA_20250101000000_0.jpg"},
-        {localTime(1999, 12, 31, 23, 59, 59), 12, 7,
-         "SkyplanOutPut/Skyplan_19991231235959_12.jpg",
+        {localTime(1999, 12, 31, 23, 59, 59), 12, 7, "SkyplanOutPut/Skyplan_19991231235959_12.jpg",
          "CaptureOutPut/CaptureH_19991231235959_12.jpg"},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST(SnapshotFolder, CreatedWhenMissingAndAFileCountsAsPresent)
     const std::string folder = "folder-test";
     removeTree(folder);
     EXPECT_TRUE(skyplan::ensureFolder(folder.c_str()));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_TRUE(skyplan::ensureFolder(folder.c_str()));
@@ -191,11 +191,13 @@ TEST(SnapshotSet, RefusesMismatchedBytesAndAMissingFolder)
     removeTree("jpeg-test");
     ASSERT_TRUE(skyplan::ensureFolder("jpeg-test"));
     skyplan::SnapshotSet set;
-    EXPECT_FALSE(set.addBgrJpeg("jpeg-test/short.jpg", width, height, pixels.data(), pixels.size() - 1));
+    EXPECT_FALSE(
+        set.addBgrJpeg("jpeg-test/short.jpg", width, height, pixels.data(), pixels.size() - 1));
     EXPECT_FALSE(set.addBgrJpeg("jpeg-test/empty.jpg", 0, height, pixels.data(), 0));
     // A plain file where the folder should be: the write itself fails.
     std::ofstream("jpeg-file") << "x";
-    EXPECT_FALSE(set.addBgrJpeg("jpeg-file/blocked.jpg", width, height, pixels.data(), pixels.size()));
+    EXPECT_FALSE(
+        set.addBgrJpeg("jpeg-file/blocked.jpg", width, height, pixels.data(), pixels.size()));
     std::remove("jpeg-file");
     EXPECT_EQ(set.size(), 0u);
     EXPECT_TRUE(namesIn("jpeg-test").empty());

@@ -26,10 +26,18 @@ std::string run(const std::vector<Cycle>& cycles, ComposerControlState& state)
             continue;
         }
         switch (decision.action) {
-        case CaptureAction::None: seen += 'N'; break;
-        case CaptureAction::Snapshot: seen += 'S'; break;
-        case CaptureAction::Stream: seen += 'R'; break;
-        case CaptureAction::Stopped: seen += 'P'; break;
+        case CaptureAction::None:
+            seen += 'N';
+            break;
+        case CaptureAction::Snapshot:
+            seen += 'S';
+            break;
+        case CaptureAction::Stream:
+            seen += 'R';
+            break;
+        case CaptureAction::Stopped:
+            seen += 'P';
+            break;
         }
         if (decision.consumeTrigger)
             seen += '0';
@@ -60,7 +68,8 @@ TEST(ComposerControl, ActionsForSequencesOfRequests)
         {"compose mode 0 ignores a trigger", {{0, 1, 1}, {0, 0, 1}, {0, 0, 0}}, "NNN"},
         {"stream while the trigger is 1", {{1, 1, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 0}}, "PRRP"},
         {"edge in capture mode 0 gives one snapshot",
-         {{1, 0, 0}, {1, 0, 1}, {1, 0, 0}, {1, 0, 0}}, "NS0NN"},
+         {{1, 0, 0}, {1, 0, 1}, {1, 0, 0}, {1, 0, 0}},
+         "NS0NN"},
         {"trigger falling in capture mode 0", {{1, 0, 1}, {1, 0, 0}, {1, 0, 0}}, "S0NN"},
         {"two raises give two snapshots", {{1, 0, 1}, {1, 0, 0}, {1, 0, 1}, {1, 0, 0}}, "S0NS0N"},
         {"mode 1 to 0 with trigger held is no snapshot", {{1, 1, 1}, {1, 0, 1}, {1, 0, 1}}, "RNN"},

@@ -93,16 +93,26 @@ TEST(ComposerCycle, StepsAndResultsForEachOutcome)
     std::vector<Case> cases = {
         {"none", CaptureAction::None, {}, CycleResult::Completed, "", ""},
         {"stopped", CaptureAction::Stopped, {}, CycleResult::Completed, "", ""},
-        {"stream without a record", CaptureAction::Stream, noRecord, CycleResult::Completed, "", ""},
-        {"stream", CaptureAction::Stream, {}, CycleResult::Completed,
-         "read config compose publish ", ""},
-        {"snapshot", CaptureAction::Snapshot, {}, CycleResult::Completed,
-         "read newest config compose save publish ", ""},
+        {"stream without a record", CaptureAction::Stream, noRecord, CycleResult::Completed, "",
+         ""},
+        {"stream",
+         CaptureAction::Stream,
+         {},
+         CycleResult::Completed,
+         "read config compose publish ",
+         ""},
+        {"snapshot",
+         CaptureAction::Snapshot,
+         {},
+         CycleResult::Completed,
+         "read newest config compose save publish ",
+         ""},
         {"empty slot", CaptureAction::Snapshot, emptyD, CycleResult::Skipped, "read newest ",
          "[MESSEGE]No Input Image Data!! = [3]. [320]. [0]"},
         {"seven images", CaptureAction::Stream, seven, CycleResult::Failed, "read ",
          "[ERROR MESSEGE]Input Image Count Error!! = [7]"},
-        {"configuration", CaptureAction::Stream, badConfig, CycleResult::Failed, "read config ", ""},
+        {"configuration", CaptureAction::Stream, badConfig, CycleResult::Failed, "read config ",
+         ""},
         {"composition", CaptureAction::Snapshot, badFrames, CycleResult::Failed,
          "read newest config compose ", ""},
         {"file", CaptureAction::Snapshot, noFile, CycleResult::Failed,
@@ -131,9 +141,13 @@ TEST(ComposerCycle, OnlyCompletedCyclesRestoreTheRecoveryBudget)
     };
     const Case cases[] = {
         {"failure, skipped record, failure",
-         {Input::Complete, Input::EmptySlotD, Input::Complete}, {false, false, false}, {1, 2}},
+         {Input::Complete, Input::EmptySlotD, Input::Complete},
+         {false, false, false},
+         {1, 2}},
         {"failure, completed cycle, failure",
-         {Input::Complete, Input::Complete, Input::Complete}, {false, true, false}, {1, 1}},
+         {Input::Complete, Input::Complete, Input::Complete},
+         {false, true, false},
+         {1, 1}},
     };
     for (const Case& c : cases) {
         skyplan::RecoveryRules rules;
@@ -143,8 +157,11 @@ TEST(ComposerCycle, OnlyCompletedCyclesRestoreTheRecoveryBudget)
             steps.input = c.records[i];
             steps.configurationOk = c.configurationOk[i];
             switch (steps.run(CaptureAction::Stream)) {
-            case CycleResult::Completed: rules.cycleCompleted(); break;
-            case CycleResult::Skipped: break;
+            case CycleResult::Completed:
+                rules.cycleCompleted();
+                break;
+            case CycleResult::Skipped:
+                break;
             case CycleResult::Failed:
                 counts.push_back(rules.retryCount());
                 ASSERT_TRUE(rules.onError(1));

@@ -50,7 +50,8 @@ TEST(InputCheck, TooFewImagesAndCompleteRecords)
 {
     EXPECT_EQ(skyplan::checkInputImages(record({})).result, skyplan::InputCheck::TooFewImages);
     // A missing entry counts before a later empty one.
-    const auto seven = skyplan::checkInputImages(record({full, full, full, full, full, full, full}));
+    const auto seven =
+        skyplan::checkInputImages(record({full, full, full, full, full, full, full}));
     EXPECT_EQ(seven.result, skyplan::InputCheck::TooFewImages);
     EXPECT_EQ(seven.slot, 7);
     // Extra entries and sizes other than 320 x 240 are left to the composition.

@@ -27,13 +27,17 @@ TEST(ComposerProfile, ElevenKeysInOrderThenThreeGroupsOfTwentyNine)
 {
     const Entries entries = profileEntries();
     ASSERT_EQ(entries.size(), 11u + 3 * 29);
-    const Entries head = {
-        {"implementation_id", "SkyplanComposer"}, {"type_name", "SkyplanComposer"},
-        {"description", entries[2].second},       {"version", "1.0"},
-        {"vendor", "Tessor"},                     {"category", "カメラ"},
-        {"activity_type", "PERIODIC"},            {"kind", "DataFlowComponent"},
-        {"max_instance", "1"},                    {"language", "C++"},
-        {"lang_type", "compile"}};
+    const Entries head = {{"implementation_id", "SkyplanComposer"},
+                          {"type_name", "SkyplanComposer"},
+                          {"description", entries[2].second},
+                          {"version", "1.0"},
+                          {"vendor", "Tessor"},
+                          {"category", "カメラ"},
+                          {"activity_type", "PERIODIC"},
+                          {"kind", "DataFlowComponent"},
+                          {"max_instance", "1"},
+                          {"language", "C++"},
+                          {"lang_type", "compile"}};
     EXPECT_EQ(Entries(entries.begin(), entries.begin() + 11), head);
     EXPECT_FALSE(entries[2].second.empty());
 
@@ -45,8 +49,8 @@ TEST(ComposerProfile, ElevenKeysInOrderThenThreeGroupsOfTwentyNine)
             const auto& entry = entries[11 + group * 29 + p];
             EXPECT_EQ(entry.first, std::string(groups[group]) + spec.name);
             const char* expected = group == 0 ? spec.defaultText
-                                   : group == 1 ? spec.widget
-                                                : spec.constraint;
+                : group == 1                  ? spec.widget
+                                              : spec.constraint;
             EXPECT_EQ(entry.second, expected) << entry.first;
         }
     }

@@ -8,16 +8,15 @@
 
 #include <gtest/gtest.h>
 
-class OrbEnvironment : public ::testing::Environment
-{
+class OrbEnvironment : public ::testing::Environment {
 public:
-  void SetUp() override
-  {
-    int argc = 0;
-    orb = CORBA::ORB_init(argc, nullptr);
-  }
-  void TearDown() override { orb->destroy(); }
-  CORBA::ORB_var orb;
+    void SetUp() override
+    {
+        int argc = 0;
+        orb = CORBA::ORB_init(argc, nullptr);
+    }
+    void TearDown() override { orb->destroy(); }
+    CORBA::ORB_var orb;
 };
 
 inline const ::testing::Environment* const kOrbEnvironment =

@@ -54,7 +54,7 @@ TEST(Async, CallsTheFunctionObjectOnceWithTheObject)
     Counter counter;
     auto* task = coil::AsyncInvoker(&counter, Bump{2});
     task->invoke();
-    task->invoke();  // a second start does nothing
+    task->invoke(); // a second start does nothing
     task->wait();
     EXPECT_TRUE(task->finished());
     EXPECT_EQ(counter.calls, 2);

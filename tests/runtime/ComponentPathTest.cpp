@@ -15,7 +15,8 @@ TEST(RtctlPaths, ComponentSpecs)
         {"SkyplanComposer0", "127.0.0.1:5000", "SkyplanComposer0.rtc", true},
         {"SkyplanComposer0.rtc", "127.0.0.1:5000", "SkyplanComposer0.rtc", true},
         {"box.host_cxt/Octograb0.rtc", "127.0.0.1:5000", "box.host_cxt/Octograb0.rtc", false},
-        {"/10.0.0.1:2809/box.host_cxt/Octograb0.rtc", "10.0.0.1:2809", "box.host_cxt/Octograb0.rtc", false},
+        {"/10.0.0.1:2809/box.host_cxt/Octograb0.rtc", "10.0.0.1:2809", "box.host_cxt/Octograb0.rtc",
+         false},
         {"/otherhost/Octograb0.rtc/", "otherhost:2809", "Octograb0.rtc", false},
     };
     for (const auto& c : cases) {
@@ -41,7 +42,8 @@ TEST(RtctlPaths, PortSpecs)
         const char* port;
     } cases[] = {
         {"Octograb0:MultiCaptureDataOut", true, "Octograb0", "MultiCaptureDataOut"},
-        {"/127.0.0.1:2809/h.host_cxt/Octograb0.rtc:Out", true, "/127.0.0.1:2809/h.host_cxt/Octograb0.rtc", "Out"},
+        {"/127.0.0.1:2809/h.host_cxt/Octograb0.rtc:Out", true,
+         "/127.0.0.1:2809/h.host_cxt/Octograb0.rtc", "Out"},
         {"/127.0.0.1:2809/h.host_cxt/Octograb0.rtc", false, "", ""},
         {"Octograb0", false, "", ""},
         {"Octograb0:", false, "", ""},

@@ -13,7 +13,7 @@ TEST(StringTo, ConvertsByStreamExtraction)
         const char* text;
         bool ok;
         int value;
-    } ints[] = {{" -42 ", true, -42}, {"12abc", true, 12}, {"3.5", true, 3}, {"", false, 7},
+    } ints[] = {{" -42 ", true, -42}, {"12abc", true, 12},       {"3.5", true, 3}, {"", false, 7},
                 {"abc", false, 7},    {"99999999999", false, 7}, {"- 1", false, 7}};
     for (const auto& c : ints) {
         int i = 7;
@@ -25,7 +25,7 @@ TEST(StringTo, ConvertsByStreamExtraction)
     EXPECT_TRUE(coil::stringTo(u, "4000000000"));
     EXPECT_EQ(u, 4000000000u);
     for (const char* negative : {"-1", "  -7"}) {
-        EXPECT_FALSE(coil::stringTo(u, negative)) << negative;  // plain extraction would wrap around
+        EXPECT_FALSE(coil::stringTo(u, negative)) << negative; // plain extraction would wrap around
         EXPECT_EQ(u, 4000000000u);
     }
 
@@ -47,7 +47,10 @@ TEST(StringTo, BooleansAndLists)
         const char* text;
         bool ok;
         bool value;
-    } cases[] = {{"1", true, true}, {"YES", true, true}, {"off", true, false}, {"False", true, false},
+    } cases[] = {{"1", true, true},
+                 {"YES", true, true},
+                 {"off", true, false},
+                 {"False", true, false},
                  {"maybe", false, false}};
     for (const auto& c : cases) {
         bool b = false;
@@ -91,22 +94,22 @@ TEST_F(ConfigAdminTest, BindingGivesDefaultsAndFillsTheDefaultSet)
     EXPECT_EQ(label, "none");
     EXPECT_DOUBLE_EQ(ratio, 0.5);
     EXPECT_EQ(config.getSet("default").getProperty("gain"), "1");
-    EXPECT_FALSE(config.bindParameter("gain", gain, "2"));  // bound once only
+    EXPECT_FALSE(config.bindParameter("gain", gain, "2")); // bound once only
 }
 
 TEST_F(ConfigAdminTest, LoadedSetsWinOverBindingDefaults)
 {
-    const char* const spec[] = {"conf.default.gain", "5", "conf.fast.gain", "9", "conf.__widget__.gain", "slider",
-                                ""};
+    const char* const spec[] = {
+        "conf.default.gain", "5", "conf.fast.gain", "9", "conf.__widget__.gain", "slider", ""};
     config.loadSets(coil::Properties(spec));
     bindAll();
     EXPECT_EQ(gain, 5);
     EXPECT_EQ(config.setIds(), (std::vector<std::string>{"default", "fast"}));
     ASSERT_TRUE(config.activateSet("fast"));
-    EXPECT_EQ(gain, 5);  // nothing changes before update()
+    EXPECT_EQ(gain, 5); // nothing changes before update()
     config.update();
     EXPECT_EQ(gain, 9);
-    EXPECT_EQ(label, "none");  // not in "fast": the default set's value
+    EXPECT_EQ(label, "none"); // not in "fast": the default set's value
 }
 
 TEST_F(ConfigAdminTest, ChangesApplyOnlyInUpdate)
@@ -129,7 +132,7 @@ TEST_F(ConfigAdminTest, NonConvertingValueKeepsPreviousAndIsReportedOnce)
     testing::internal::CaptureStderr();
     config.update();
     config.update();
-    set("default", "label", "other");  // another change re-runs update
+    set("default", "label", "other"); // another change re-runs update
     config.update();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gain, 4);
@@ -146,13 +149,15 @@ TEST_F(ConfigAdminTest, ValuesFromOutsideOnlyForDeclaredNamesAndWhenTheyConvert)
     struct Case {
         const char* name;
         const char* value;
-        const char* refusal;  // "" accepted
+        const char* refusal; // "" accepted
     } cases[] = {
         {"gain", "12", ""},
-        {"gain", "2000", ""},  // ranges are the component's to check
+        {"gain", "2000", ""}, // ranges are the component's to check
         {"label", "", ""},
-        {"gain", "many", "configuration parameter \"gain\" cannot take \"many\" (it does not convert)"},
-        {"gain", "99999999999", "configuration parameter \"gain\" cannot take \"99999999999\" (it does not convert)"},
+        {"gain", "many",
+         "configuration parameter \"gain\" cannot take \"many\" (it does not convert)"},
+        {"gain", "99999999999",
+         "configuration parameter \"gain\" cannot take \"99999999999\" (it does not convert)"},
         {"gian", "1", "no configuration parameter is named \"gian\""},
     };
     for (const Case& c : cases) {
@@ -164,7 +169,8 @@ TEST_F(ConfigAdminTest, ValuesFromOutsideOnlyForDeclaredNamesAndWhenTheyConvert)
     coil::Properties values;
     values.setProperty(longName, "1");
     EXPECT_EQ(config.refusalOf(values),
-              "no configuration parameter is named \"" + std::string(200, 'n') + "... (5000 characters)\"");
+              "no configuration parameter is named \"" + std::string(200, 'n') +
+                  "... (5000 characters)\"");
 }
 
 TEST_F(ConfigAdminTest, SetsShowTheValueInEffect)
@@ -201,8 +207,8 @@ TEST_F(ConfigAdminTest, SetManagement)
     EXPECT_FALSE(config.activateSet("missing"));
     EXPECT_FALSE(config.setSetValues("missing", coil::Properties()));
     EXPECT_TRUE(config.activateSet("night"));
-    EXPECT_FALSE(config.removeSet("night"));   // active
-    EXPECT_FALSE(config.removeSet("default"));  // always there
+    EXPECT_FALSE(config.removeSet("night")); // active
+    EXPECT_FALSE(config.removeSet("default")); // always there
     EXPECT_TRUE(config.activateSet("default"));
     EXPECT_TRUE(config.removeSet("night"));
     EXPECT_EQ(config.activeSetId(), "default");

@@ -26,9 +26,10 @@ TEST(ExecutionRate, ConfiguredTextGivesTheRateOrTheDefaultWithOneProblem)
         bool problem;
     };
     const Case cases[] = {
-        {"100", 100.0, false},   {" 12.5 ", 12.5, false}, {"0.01", 0.01, false}, {"10000", 10000.0, false},
-        {"", 1000.0, false},     {"0", 1000.0, true},     {"-5", 1000.0, true},  {"1e-9", 1000.0, true},
-        {"1e9", 1000.0, true},   {"inf", 1000.0, true},   {"nan", 1000.0, true}, {"abc", 1000.0, true},
+        {"100", 100.0, false},     {" 12.5 ", 12.5, false}, {"0.01", 0.01, false},
+        {"10000", 10000.0, false}, {"", 1000.0, false},     {"0", 1000.0, true},
+        {"-5", 1000.0, true},      {"1e-9", 1000.0, true},  {"1e9", 1000.0, true},
+        {"inf", 1000.0, true},     {"nan", 1000.0, true},   {"abc", 1000.0, true},
         {"100Hz", 1000.0, true},
     };
     for (const Case& c : cases) {
@@ -36,7 +37,8 @@ TEST(ExecutionRate, ConfiguredTextGivesTheRateOrTheDefaultWithOneProblem)
         EXPECT_DOUBLE_EQ(rateFromText(c.text, problem), c.rate) << c.text;
         EXPECT_EQ(!problem.empty(), c.problem) << c.text << ": " << problem;
         if (c.problem) {
-            EXPECT_NE(problem.find(std::string("\"") + c.text + "\""), std::string::npos) << problem;
+            EXPECT_NE(problem.find(std::string("\"") + c.text + "\""), std::string::npos)
+                << problem;
         }
     }
 }

@@ -21,22 +21,45 @@ std::string bytes(std::initializer_list<int> values)
 
 std::string png(unsigned width, unsigned height)
 {
-    auto be = [](unsigned v) { return bytes({int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)}); };
-    return bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}) + be(13) + "IHDR" + be(width) + be(height) +
-           bytes({8, 2, 0, 0, 0});
+    auto be = [](unsigned v) {
+        return bytes({int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)});
+    };
+    return bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}) + be(13) + "IHDR" + be(width) +
+        be(height) + bytes({8, 2, 0, 0, 0});
 }
 
 std::string jpeg(unsigned width, unsigned height)
 {
     // SOI, an APP0 segment to skip, then SOF0 with height and width.
-    return bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 6, 'J', 'F', 'I', 'F', 0xFF, 0xC0, 0, 11, 8, int(height >> 8),
-                  int(height & 255), int(width >> 8), int(width & 255), 3});
+    return bytes({0xFF,
+                  0xD8,
+                  0xFF,
+                  0xE0,
+                  0,
+                  6,
+                  'J',
+                  'F',
+                  'I',
+                  'F',
+                  0xFF,
+                  0xC0,
+                  0,
+                  11,
+                  8,
+                  int(height >> 8),
+                  int(height & 255),
+                  int(width >> 8),
+                  int(width & 255),
+                  3});
 }
 
 std::string bmp(int width, int height)
 {
-    auto le = [](int v) { return bytes({v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 255}); };
-    return std::string("BM") + le(0) + le(0) + le(54) + le(40) + le(width) + le(height) + bytes({1, 0, 24, 0});
+    auto le = [](int v) {
+        return bytes({v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 255});
+    };
+    return std::string("BM") + le(0) + le(0) + le(54) + le(40) + le(width) + le(height) +
+        bytes({1, 0, 24, 0});
 }
 
 TEST(ImageHeader, DeclaredSizesAndBrokenHeaders)

@@ -61,9 +61,10 @@ TEST_F(StateMachine, ActivateExecuteDeactivate)
     machine.cycle();
     machine.cycle();
     EXPECT_EQ(machine.deactivate(), RTC::RTC_OK);
-    machine.cycle();  // inactive: nothing runs
-    EXPECT_EQ(component.take(), (Calls{"onActivated", "onExecute", "onStateUpdate", "onExecute", "onStateUpdate",
-                                       "onDeactivated"}));
+    machine.cycle(); // inactive: nothing runs
+    EXPECT_EQ(component.take(),
+              (Calls{"onActivated", "onExecute", "onStateUpdate", "onExecute", "onStateUpdate",
+                     "onDeactivated"}));
     EXPECT_EQ(machine.state(), RTC::INACTIVE_STATE);
     EXPECT_EQ(component.lastId, 0u);
 }
@@ -87,7 +88,8 @@ TEST_F(StateMachine, FailuresLeadThroughAbortingIntoError)
         {LifecycleAction::Activated, {"onActivated", "onAborting"}},
         {LifecycleAction::Execute, {"onActivated", "onExecute", "onAborting"}},
         {LifecycleAction::StateUpdate, {"onActivated", "onExecute", "onStateUpdate", "onAborting"}},
-        {LifecycleAction::Deactivated, {"onActivated", "onExecute", "onStateUpdate", "onDeactivated", "onAborting"}},
+        {LifecycleAction::Deactivated,
+         {"onActivated", "onExecute", "onStateUpdate", "onDeactivated", "onAborting"}},
     };
     for (const auto& c : cases) {
         ScriptedComponent fresh;

@@ -19,7 +19,8 @@ coil::Properties loggerSettings(const std::string& file, const char* level, cons
 int count(const std::string& text, const std::string& needle)
 {
     int n = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + 1))
         ++n;
     return n;
 }
@@ -29,8 +30,9 @@ TEST(RuntimeLog, LevelDecidesWhichLinesReachTheFile)
     skyplan::test::TempDir dir("runtime-log");
     struct Case {
         const char* level;
-        int lines;  // of error, warn, info, debug written in that order
-    } cases[] = {{"SILENT", 0}, {"FATAL", 0}, {"ERROR", 1}, {"WARN", 2}, {"INFO", 3}, {"debug", 4}, {"PARANOID", 4}};
+        int lines; // of error, warn, info, debug written in that order
+    } cases[] = {{"SILENT", 0}, {"FATAL", 0}, {"ERROR", 1},   {"WARN", 2},
+                 {"INFO", 3},   {"debug", 4}, {"PARANOID", 4}};
     for (const auto& c : cases) {
         const std::string pattern = dir.file(std::string("level-") + c.level + "-%p.log");
         ASSERT_TRUE(RTC::log::configure(loggerSettings(pattern, c.level, ""), 42).empty());
@@ -38,8 +40,9 @@ TEST(RuntimeLog, LevelDecidesWhichLinesReachTheFile)
         RTC::log::warn("w line");
         RTC::log::info("i line");
         RTC::log::debug("d line");
-        RTC::log::configure(coil::Properties(), 42);  // closes the file, back to standard error
-        const std::string text = skyplan::test::readFile(dir.file(std::string("level-") + c.level + "-42.log"));
+        RTC::log::configure(coil::Properties(), 42); // closes the file, back to standard error
+        const std::string text =
+            skyplan::test::readFile(dir.file(std::string("level-") + c.level + "-42.log"));
         EXPECT_EQ(count(text, "[rtm] "), c.lines) << c.level << ":\n" << text;
     }
 }

@@ -106,8 +106,11 @@ TEST(ManagerConfig, OrbArguments)
 
 TEST(ManagerConfig, MessageSizeFallsBackToTheSafeDefault)
 {
-    const char* cases[][2] = {{"", "67108864"},     {"junk", "67108864"}, {"100", "67108864"},
-                              {"-5", "67108864"},   {"134217728", "134217728"}};
+    const char* cases[][2] = {{"", "67108864"},
+                              {"junk", "67108864"},
+                              {"100", "67108864"},
+                              {"-5", "67108864"},
+                              {"134217728", "134217728"}};
     for (const auto& c : cases) {
         coil::Properties config = RTC::managerDefaults();
         config.setProperty("corba.giop_max_msg_size", c[0]);
@@ -120,7 +123,8 @@ TEST(ManagerConfig, MessageSizeFallsBackToTheSafeDefault)
 TEST(ManagerConfig, NameServiceLocations)
 {
     coil::Properties config;
-    config.setProperty("corba.nameservers", "localhost, 127.0.0.1:5005,corbaloc:iiop:h:1/NameService,[::1]");
+    config.setProperty("corba.nameservers",
+                       "localhost, 127.0.0.1:5005,corbaloc:iiop:h:1/NameService,[::1]");
     EXPECT_EQ(RTC::nameServiceLocations(config),
               (std::vector<std::string>{"corbaloc:iiop:localhost:2809/NameService",
                                         "corbaloc:iiop:127.0.0.1:5005/NameService",
@@ -130,15 +134,17 @@ TEST(ManagerConfig, NameServiceLocations)
 
 TEST(ManagerConfig, NamingFormats)
 {
-    const char* const spec[] = {"instance_name", "Probe0", "type_name", "Probe", "category", "Test",
-                                "vendor", "Skyplan", "version", "1.0", ""};
+    const char* const spec[] = {"instance_name", "Probe0", "type_name", "Probe",
+                                "category",      "Test",   "vendor",    "Skyplan",
+                                "version",       "1.0",    ""};
     coil::Properties component(spec);
     struct Case {
         const char* format;
         std::vector<std::string> paths;
     } cases[] = {
         {"%h.host_cxt/%n.rtc", {"box.host_cxt/Probe0.rtc"}},
-        {"%c.cat_cxt/%t/%n.rtc, %V_%v/%p.%M", {"Test.cat_cxt/Probe/Probe0.rtc", "Skyplan_1.0/42.mgr"}},
+        {"%c.cat_cxt/%t/%n.rtc, %V_%v/%p.%M",
+         {"Test.cat_cxt/Probe/Probe0.rtc", "Skyplan_1.0/42.mgr"}},
         {"100%%/%n.rtc", {"100%/Probe0.rtc"}},
         {"%x/%n.rtc%", {"%x/Probe0.rtc%"}},
     };
@@ -157,15 +163,30 @@ TEST(ManagerConfig, NamingPathSegments)
 
 TEST(ManagerConfig, ComponentPropertiesPrecedence)
 {
-    const char* const profile_spec[] = {"type_name", "Probe", "category", "Test", "conf.default.gain", "1",
-                                        "conf.default.label", "profile", "conf.default.ratio", "0.5", ""};
+    const char* const profile_spec[] = {"type_name",
+                                        "Probe",
+                                        "category",
+                                        "Test",
+                                        "conf.default.gain",
+                                        "1",
+                                        "conf.default.label",
+                                        "profile",
+                                        "conf.default.ratio",
+                                        "0.5",
+                                        ""};
     coil::Properties profile(profile_spec);
-    const char* const file_spec[] = {"conf.default.gain", "5", "conf.default.label", "file",
-                                     "exec_cxt.periodic.rate", "30", ""};
+    const char* const file_spec[] = {
+        "conf.default.gain", "5", "conf.default.label", "file", "exec_cxt.periodic.rate", "30", ""};
     coil::Properties file(file_spec);
-    const char* const manager_spec[] = {"Test.Probe.exec_cxt.periodic.rate", "40", "Test.Probe0.conf.default.ratio",
-                                        "0.75", "conf.default.label", "command", "Other.Probe.conf.default.gain",
-                                        "99", ""};
+    const char* const manager_spec[] = {"Test.Probe.exec_cxt.periodic.rate",
+                                        "40",
+                                        "Test.Probe0.conf.default.ratio",
+                                        "0.75",
+                                        "conf.default.label",
+                                        "command",
+                                        "Other.Probe.conf.default.gain",
+                                        "99",
+                                        ""};
     coil::Properties manager(manager_spec);
 
     coil::Properties merged = RTC::mergeComponentProperties(profile, file, manager, "Probe0");
@@ -209,7 +230,7 @@ TEST(ManagerConfig, PreConnectionsAndPreActivation)
     EXPECT_EQ(connections[1].outPort, "A0.out");
     EXPECT_EQ(connections[1].inPort, "B0.in");
     EXPECT_TRUE(connections[1].properties.empty());
-    EXPECT_EQ(problems.size(), 2u);  // "broken" and the unbalanced entry
+    EXPECT_EQ(problems.size(), 2u); // "broken" and the unbalanced entry
 
     EXPECT_EQ(RTC::parseNameList(" A0, ,B0 "), (std::vector<std::string>{"A0", "B0"}));
 }

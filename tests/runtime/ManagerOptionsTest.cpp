@@ -29,7 +29,7 @@ TEST(ManagerOptions, EachOptionIsHonouredOrRefusedWithOneLine)
 {
     struct Case {
         std::vector<const char*> args;
-        const char* line;  // the one problem line, "" when the option is honoured silently
+        const char* line; // the one problem line, "" when the option is honoured silently
         std::string port;
         bool help;
     } cases[] = {
@@ -47,7 +47,8 @@ TEST(ManagerOptions, EachOptionIsHonouredOrRefusedWithOneLine)
     };
     for (const auto& c : cases) {
         RTC::CommandLine line = parse(c.args);
-        const std::string what = c.args[0] + std::string(c.args.size() > 1 ? std::string(" ") + c.args[1] : "");
+        const std::string what =
+            c.args[0] + std::string(c.args.size() > 1 ? std::string(" ") + c.args[1] : "");
         if (*c.line == '\0') {
             EXPECT_TRUE(line.problems.empty()) << what << ": " << joined(line.problems);
         } else {
@@ -63,10 +64,11 @@ TEST(ManagerOptions, HelpListsTheOptionsAndTheMainKeys)
 {
     const std::string text = RTC::usageText("OctograbComp");
     EXPECT_EQ(text.rfind("Usage: OctograbComp [options]", 0), 0u) << text;
-    for (const char* item : {"-f FILE", "-o KEY:VALUE", "-p PORT", "-a ", "-d, -l MODULE", "-h, --help",
-                             "RTC_MANAGER_CONFIG", "/usr/local/etc/rtc/rtc.conf", "corba.nameservers",
-                             "corba.endpoints", "corba.endpoint ", "naming.formats", "exec_cxt.periodic.rate",
-                             "logger.log_level", "logger.file_name", "logger.date_format", "config_file"})
+    for (const char* item :
+         {"-f FILE", "-o KEY:VALUE", "-p PORT", "-a ", "-d, -l MODULE", "-h, --help",
+          "RTC_MANAGER_CONFIG", "/usr/local/etc/rtc/rtc.conf", "corba.nameservers",
+          "corba.endpoints", "corba.endpoint ", "naming.formats", "exec_cxt.periodic.rate",
+          "logger.log_level", "logger.file_name", "logger.date_format", "config_file"})
         EXPECT_NE(text.find(item), std::string::npos) << item;
 }
 
@@ -75,12 +77,13 @@ using ConfigSearch = FreshWorkingDirectory;
 TEST_F(ConfigSearch, FirstExistingFileInTheMiddlewaresOrder)
 {
     // Each place names itself in manager.name; the first one present wins.
-    const std::vector<std::string> places = {"given.conf", "env.conf", "rtc.conf", "sys1.conf", "sys2.conf"};
+    const std::vector<std::string> places = {"given.conf", "env.conf", "rtc.conf", "sys1.conf",
+                                             "sys2.conf"};
     const std::vector<std::string> system = {m_dir->file("sys1.conf"), m_dir->file("sys2.conf")};
     struct Case {
         std::vector<std::string> present;
         bool with_f, with_env;
-        const char* expected;  // manager.name read, "manager" for the defaults
+        const char* expected; // manager.name read, "manager" for the defaults
         std::size_t problems;
     } cases[] = {
         {{"given.conf", "env.conf", "rtc.conf", "sys1.conf"}, true, true, "given.conf", 0},
@@ -105,8 +108,8 @@ TEST_F(ConfigSearch, FirstExistingFileInTheMiddlewaresOrder)
         }
         std::vector<std::string> problems;
         std::string used;
-        coil::Properties config =
-            RTC::loadManagerConfig(parse(args), problems, c.with_env ? "env.conf" : nullptr, system, &used);
+        coil::Properties config = RTC::loadManagerConfig(
+            parse(args), problems, c.with_env ? "env.conf" : nullptr, system, &used);
         EXPECT_EQ(config.getProperty("manager.name"), c.expected) << joined(problems);
         EXPECT_EQ(problems.size(), c.problems) << joined(problems);
         EXPECT_EQ(used.empty(), std::string(c.expected) == "manager");
@@ -126,7 +129,7 @@ TEST_F(ConfigSearch, ComponentFileFoundInWorkingDirectoryThenBesideRtcConf)
     } cases[] = {
         {"conf/comp.conf", rtc_conf, m_dir->file("etc/conf/comp.conf")},
         {"only-beside.conf", rtc_conf, m_dir->file("etc/only-beside.conf")},
-        {"both.conf", rtc_conf, "both.conf"},  // the working directory first
+        {"both.conf", rtc_conf, "both.conf"}, // the working directory first
         {"nowhere.conf", rtc_conf, "nowhere.conf"},
         {"conf/comp.conf", "", "conf/comp.conf"},
         {"/abs/comp.conf", rtc_conf, "/abs/comp.conf"},
@@ -170,7 +173,8 @@ TEST_F(ConfigSearch, PortOptionKeepsTheConfiguredHostAndReachesTheOrb)
 {
     m_dir->write("rtc.conf", "corba.endpoint: 127.0.0.1:\n");
     std::vector<std::string> problems;
-    coil::Properties config = RTC::loadManagerConfig(parse({"-p", "2810"}), problems, nullptr, {}, nullptr);
+    coil::Properties config =
+        RTC::loadManagerConfig(parse({"-p", "2810"}), problems, nullptr, {}, nullptr);
     EXPECT_TRUE(problems.empty()) << joined(problems);
     std::vector<std::string> args = RTC::orbArguments(config);
     ASSERT_GE(args.size(), 2u);

@@ -13,7 +13,8 @@ protected:
     static void SetUpTestSuite()
     {
         static char program[] = "port_test";
-        static char o1[] = "-o", naming[] = "naming.enable:NO", o2[] = "-o", endpoint[] = "corba.endpoints:127.0.0.1:";
+        static char o1[] = "-o", naming[] = "naming.enable:NO", o2[] = "-o",
+                    endpoint[] = "corba.endpoints:127.0.0.1:";
         char* argv[] = {program, o1, naming, o2, endpoint, nullptr};
         RTC::Manager* manager = RTC::Manager::init(5, argv);
         manager->activateManager();
@@ -62,11 +63,11 @@ protected:
 
 TEST_F(PortConnection, ConnectReachesEveryPortAndDisconnectEitherSideRemovesIt)
 {
-    a.setName("Comp0.A");  // as a component names its ports
+    a.setName("Comp0.A"); // as a component names its ports
     RTC::ConnectorProfile profile = profileFor({&a, &b});
     ASSERT_EQ(a.connect(profile), RTC::RTC_OK);
     std::string id = profile.connector_id.in();
-    EXPECT_EQ(id.size(), 36u);  // assigned by connect
+    EXPECT_EQ(id.size(), 36u); // assigned by connect
     EXPECT_EQ(propertyOf(profile.properties, "port.RTC::PortService.svc").compare(0, 4, "IOR:"), 0);
     // Both forms the middleware's releases look up.
     EXPECT_EQ(propertyOf(profile.properties, "Comp0.port.A.provided.RTC::PortService.svc"),
@@ -115,7 +116,7 @@ TEST_F(PortConnection, BadRequests)
     EXPECT_EQ(a.notify_disconnect("no-such-id"), RTC::BAD_PARAMETER);
     RTC::ConnectorProfile_var unknown = a.get_connector_profile("no-such-id");
     EXPECT_STREQ(unknown->connector_id, "");
-    EXPECT_FALSE(a.registerProvider("svc", "RTC::PortService", provider));  // instance name taken
+    EXPECT_FALSE(a.registerProvider("svc", "RTC::PortService", provider)); // instance name taken
 }
 
 TEST_F(PortConnection, AddPropertyReplacesAnExistingKey)
@@ -128,14 +129,17 @@ TEST_F(PortConnection, AddPropertyReplacesAnExistingKey)
         if (std::string(profile->properties[i].name.in()) == "dataport.data_type")
             ++entries;
     EXPECT_EQ(entries, 1);
-    EXPECT_EQ(propertyOf(profile->properties, "dataport.data_type"), "IDL:RTC/MultiCameraImages:1.0");
+    EXPECT_EQ(propertyOf(profile->properties, "dataport.data_type"),
+              "IDL:RTC/MultiCameraImages:1.0");
 }
 
 // A port whose subscription can be made to fail, and which can forget a
 // connection on its own, as a writer does whose reader stopped answering.
 class ScriptedPort : public RTC::PortBase {
 public:
-    explicit ScriptedPort(const char* name) : RTC::PortBase(name) {}
+    explicit ScriptedPort(const char* name)
+        : RTC::PortBase(name)
+    { }
     void forget(const std::string& connector_id) { eraseConnector(connector_id); }
     bool failSubscription = false;
 
@@ -145,7 +149,7 @@ protected:
     {
         return failSubscription ? RTC::RTC_ERROR : RTC::RTC_OK;
     }
-    void unsubscribeInterfaces(const RTC::ConnectorProfile&) override {}
+    void unsubscribeInterfaces(const RTC::ConnectorProfile&) override { }
 };
 
 TEST_F(PortConnection, NoHalfConnectionOutlivesAFailedConnectOrADroppedOne)

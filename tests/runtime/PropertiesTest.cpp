@@ -20,7 +20,7 @@ TEST(Properties, ProfileTableStopsAtTheCount)
 {
     const char* const spec[] = {"a", "1", "b", "2", "c", "3", ""};
     EXPECT_EQ(coil::Properties(spec, 4).size(), 2u);
-    EXPECT_EQ(coil::Properties(spec, 3).size(), 1u);  // a key without its value is not read
+    EXPECT_EQ(coil::Properties(spec, 3).size(), 1u); // a key without its value is not read
 }
 
 TEST(Properties, LookupSetAndDefaults)
@@ -39,17 +39,16 @@ TEST(Properties, LookupSetAndDefaults)
 
 TEST(Properties, LoadsConfigurationFileLines)
 {
-    std::istringstream in(
-        "# comment\n"
-        "! also a comment\n"
-        "corba.nameservers: 127.0.0.1:2809\n"
-        "exec_cxt.periodic.rate = 20\n"
-        "  spaced.key  :  value with spaces  \n"
-        "continued: first \\\n"
-        "  second\n"
-        "empty.value:\n"
-        "url: corbaloc:iiop:host:1/x\n"
-        "dos.line: crlf\r\n");
+    std::istringstream in("# comment\n"
+                          "! also a comment\n"
+                          "corba.nameservers: 127.0.0.1:2809\n"
+                          "exec_cxt.periodic.rate = 20\n"
+                          "  spaced.key  :  value with spaces  \n"
+                          "continued: first \\\n"
+                          "  second\n"
+                          "empty.value:\n"
+                          "url: corbaloc:iiop:host:1/x\n"
+                          "dos.line: crlf\r\n");
     coil::Properties props;
     ASSERT_TRUE(props.load(in));
     EXPECT_EQ(props.getProperty("corba.nameservers"), "127.0.0.1:2809");
@@ -64,8 +63,15 @@ TEST(Properties, LoadsConfigurationFileLines)
 
 TEST(Properties, NodeAndMerge)
 {
-    const char* const spec[] = {"conf.default.gain", "1", "conf.default.label", "x", "conf.fast.gain", "9",
-                                "confx.other", "no", ""};
+    const char* const spec[] = {"conf.default.gain",
+                                "1",
+                                "conf.default.label",
+                                "x",
+                                "conf.fast.gain",
+                                "9",
+                                "confx.other",
+                                "no",
+                                ""};
     coil::Properties props(spec);
     coil::Properties node = props.getNode("conf.default");
     EXPECT_EQ(node.propertyNames(), (std::vector<std::string>{"gain", "label"}));

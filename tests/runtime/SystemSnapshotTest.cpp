@@ -12,10 +12,14 @@ namespace {
 TEST(SystemSnapshot, RoundTripKeepsEveryFieldIncludingAwkwardCharacters)
 {
     SystemSnapshot saved;
-    saved.components.push_back({"Comp0", "ACTIVE", "default", {{"label", "two\twords\nand \\ more"}, {"empty", ""}}});
+    saved.components.push_back(
+        {"Comp0", "ACTIVE", "default", {{"label", "two\twords\nand \\ more"}, {"empty", ""}}});
     saved.components.push_back({"Other0", "INACTIVE", "", {}});
     saved.connections.push_back(
-        {"a_b", "Comp0:out", "Other0:in", {{"dataport.subscription_type", "new"}, {"dataport.buffer.length", "8"}}});
+        {"a_b",
+         "Comp0:out",
+         "Other0:in",
+         {{"dataport.subscription_type", "new"}, {"dataport.buffer.length", "8"}}});
     std::istringstream in(writeSnapshot(saved));
     SystemSnapshot read;
     std::string problem;
@@ -56,13 +60,14 @@ TEST(SystemSnapshot, BadLinesNameTheirLine)
 
 TEST(SystemSnapshot, ConnectionPropertiesLeaveOutCountersAndReferences)
 {
-    for (const char* kept : {"dataport.subscription_type", "dataport.buffer.length", "dataport.serializer.cdr.endian",
-                             "dataport.data_type", "my.own.key"})
+    for (const char* kept : {"dataport.subscription_type", "dataport.buffer.length",
+                             "dataport.serializer.cdr.endian", "dataport.data_type", "my.own.key"})
         EXPECT_TRUE(isRestorableProperty(kept)) << kept;
     for (const char* left : {"status.written", "status.received", "dataport.corba_cdr.inport_ior",
                              "dataport.corba_cdr.inport_ref", "port.NM33::Control.ctl"})
         EXPECT_FALSE(isRestorableProperty(left)) << left;
-    EXPECT_EQ(portSpecFromProfileName("Octograb0.MultiCaptureDataOut"), "Octograb0:MultiCaptureDataOut");
+    EXPECT_EQ(portSpecFromProfileName("Octograb0.MultiCaptureDataOut"),
+              "Octograb0:MultiCaptureDataOut");
 }
 
 } // namespace

@@ -19,85 +19,95 @@
 namespace skyplan {
 namespace {
 
-cv::Mat compose(const std::array<cv::Mat, 8>& frames, const CompositionSettings& settings) {
-  Frames refs;
-  for (int s = 0; s < 8; ++s) {
-    const cv::Mat& f = frames[std::size_t(s)];
-    refs[std::size_t(s)] = {f.cols, f.rows, f.data, f.total() * f.elemSize()};
-  }
-  cv::Mat out(kCompositeHeight, kCompositeWidth, CV_8UC3);
-  std::string error;
-  ReferenceComposition composition(1);
-  EXPECT_TRUE(composition.compose(refs, settings, out.data, &error)) << error;
-  return out;
+cv::Mat compose(const std::array<cv::Mat, 8>& frames, const CompositionSettings& settings)
+{
+    Frames refs;
+    for (int s = 0; s < 8; ++s) {
+        const cv::Mat& f = frames[std::size_t(s)];
+        refs[std::size_t(s)] = {f.cols, f.rows, f.data, f.total() * f.elemSize()};
+    }
+    cv::Mat out(kCompositeHeight, kCompositeWidth, CV_8UC3);
+    std::string error;
+    ReferenceComposition composition(1);
+    EXPECT_TRUE(composition.compose(refs, settings, out.data, &error)) << error;
+    return out;
 }
 
-std::array<cv::Mat, 8> sceneFrames(long frameIndex) {
-  std::array<cv::Mat, 8> frames;
-  for (int s = 0; s < 8; ++s) renderSceneCamera(char('A' + s), frameIndex, frames[std::size_t(s)]);
-  return frames;
+std::array<cv::Mat, 8> sceneFrames(long frameIndex)
+{
+    std::array<cv::Mat, 8> frames;
+    for (int s = 0; s < 8; ++s)
+        renderSceneCamera(char('A' + s), frameIndex, frames[std::size_t(s)]);
+    return frames;
 }
 
 class SceneComposition : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::array<cv::Mat, 8> shades;
-    for (int s = 0; s < 8; ++s) shades[std::size_t(s)] = slotShadeFrame(s);
-    owners_ = new cv::Mat(slotOwners(compose(shades, defaultCompositionSettings())));
-  }
-  static void TearDownTestSuite() { delete owners_; }
-  static cv::Mat* owners_;
+protected:
+    static void SetUpTestSuite()
+    {
+        std::array<cv::Mat, 8> shades;
+        for (int s = 0; s < 8; ++s)
+            shades[std::size_t(s)] = slotShadeFrame(s);
+        owners_ = new cv::Mat(slotOwners(compose(shades, defaultCompositionSettings())));
+    }
+    static void TearDownTestSuite() { delete owners_; }
+    static cv::Mat* owners_;
 };
 cv::Mat* SceneComposition::owners_ = nullptr;
 
-TEST(SceneGeometry, MatchesTheComposersGeometry) {
-  const cv::Matx33d composer(groundPlaneMatrix());
-  const cv::Matx33d scene = groundPlanePerspective();
-  for (int i = 0; i < 9; ++i) EXPECT_NEAR(scene.val[i], composer.val[i], 1e-9) << "element " << i;
+TEST(SceneGeometry, MatchesTheComposersGeometry)
+{
+    const cv::Matx33d composer(groundPlaneMatrix());
+    const cv::Matx33d scene = groundPlanePerspective();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(scene.val[i], composer.val[i], 1e-9) << "element " << i;
 
-  const CompositionSettings defaults = defaultCompositionSettings();
-  for (int s = 0; s < 8; ++s) {
-    SceneSlotView view;
-    ASSERT_TRUE(defaultSlotView(char('A' + s), view));
-    EXPECT_EQ(view.canvasX, defaults.x[std::size_t(s)]) << char('A' + s);
-    EXPECT_EQ(view.canvasY, defaults.y[std::size_t(s)]) << char('A' + s);
-    const SlotTurn turn = kSlotLayouts[std::size_t(s)].turn;
-    const SceneTurn expected = turn == SlotTurn::Rotated                   ? SceneTurn::Rotate
-                               : turn == SlotTurn::QuarterClockwise        ? SceneTurn::QuarterClockwise
-                               : turn == SlotTurn::QuarterCounterClockwise ? SceneTurn::QuarterCounterClockwise
-                                                                           : SceneTurn::None;
-    EXPECT_EQ(view.turn, expected) << char('A' + s);
-    if (turn == SlotTurn::Rotated) {
-      EXPECT_EQ(view.angleDeg, defaults.angle[std::size_t(s)]) << char('A' + s);
+    const CompositionSettings defaults = defaultCompositionSettings();
+    for (int s = 0; s < 8; ++s) {
+        SceneSlotView view;
+        ASSERT_TRUE(defaultSlotView(char('A' + s), view));
+        EXPECT_EQ(view.canvasX, defaults.x[std::size_t(s)]) << char('A' + s);
+        EXPECT_EQ(view.canvasY, defaults.y[std::size_t(s)]) << char('A' + s);
+        const SlotTurn turn = kSlotLayouts[std::size_t(s)].turn;
+        const SceneTurn expected = turn == SlotTurn::Rotated ? SceneTurn::Rotate
+            : turn == SlotTurn::QuarterClockwise             ? SceneTurn::QuarterClockwise
+            : turn == SlotTurn::QuarterCounterClockwise      ? SceneTurn::QuarterCounterClockwise
+                                                             : SceneTurn::None;
+        EXPECT_EQ(view.turn, expected) << char('A' + s);
+        if (turn == SlotTurn::Rotated) {
+            EXPECT_EQ(view.angleDeg, defaults.angle[std::size_t(s)]) << char('A' + s);
+        }
     }
-  }
 }
 
-TEST_F(SceneComposition, EverySlotAgreesWithTheGround) {
-  for (long f : {0L, 90L}) {
-    const cv::Mat composite = compose(sceneFrames(f), defaultCompositionSettings());
-    cv::Mat ground;
-    renderGroundPlane(f, ground);
-    const GroundAgreement a = compareWithGround(composite, ground, *owners_);
-    EXPECT_GT(a.coveredFraction, 0.6);
-    for (int s = 0; s < 8; ++s) {
-      EXPECT_GT(a.pixels[std::size_t(s)], 2000) << char('A' + s);
-      EXPECT_LT(a.meanAbsDiff[std::size_t(s)], kSceneAgreementBound) << char('A' + s) << ", frame " << f;
+TEST_F(SceneComposition, EverySlotAgreesWithTheGround)
+{
+    for (long f : {0L, 90L}) {
+        const cv::Mat composite = compose(sceneFrames(f), defaultCompositionSettings());
+        cv::Mat ground;
+        renderGroundPlane(f, ground);
+        const GroundAgreement a = compareWithGround(composite, ground, *owners_);
+        EXPECT_GT(a.coveredFraction, 0.6);
+        for (int s = 0; s < 8; ++s) {
+            EXPECT_GT(a.pixels[std::size_t(s)], 2000) << char('A' + s);
+            EXPECT_LT(a.meanAbsDiff[std::size_t(s)], kSceneAgreementBound)
+                << char('A' + s) << ", frame " << f;
+        }
+        // A JPEG snapshot of it, compared away from the moving objects, too.
+        std::vector<uchar> jpeg;
+        ASSERT_TRUE(cv::imencode(".jpg", composite, jpeg));
+        cv::Mat owners = owners_->clone();
+        owners.setTo(cv::Scalar(kNoSlot), YardObjects::paths());
+        renderGroundPlane(12345, ground);
+        EXPECT_LT(compareWithGround(cv::imdecode(jpeg, cv::IMREAD_COLOR), ground, owners).worst,
+                  kSceneAgreementBound);
     }
-    // A JPEG snapshot of it, compared away from the moving objects, too.
-    std::vector<uchar> jpeg;
-    ASSERT_TRUE(cv::imencode(".jpg", composite, jpeg));
-    cv::Mat owners = owners_->clone();
-    owners.setTo(cv::Scalar(kNoSlot), YardObjects::paths());
-    renderGroundPlane(12345, ground);
-    EXPECT_LT(compareWithGround(cv::imdecode(jpeg, cv::IMREAD_COLOR), ground, owners).worst, kSceneAgreementBound);
-  }
 }
 
 struct WrongSetup {
-  const char* what;
-  int slot;  // the slot whose area must show the fault
-  void (*apply)(std::array<cv::Mat, 8>& frames, CompositionSettings& settings);
+    const char* what;
+    int slot; // the slot whose area must show the fault
+    void (*apply)(std::array<cv::Mat, 8>& frames, CompositionSettings& settings);
 };
 
 const WrongSetup kWrongSetups[] = {
@@ -120,18 +130,19 @@ const WrongSetup kWrongSetups[] = {
     {"Coord_X_H 12 pixels off", 7, [](auto&, auto& s) { s.x[7] -= 12; }},
 };
 
-TEST_F(SceneComposition, BoundCatchesWrongSlotAngleOrPosition) {
-  const long f = 40;
-  cv::Mat ground;
-  renderGroundPlane(f, ground);
-  for (const WrongSetup& wrong : kWrongSetups) {
-    std::array<cv::Mat, 8> frames = sceneFrames(f);
-    CompositionSettings settings = defaultCompositionSettings();
-    wrong.apply(frames, settings);
-    const GroundAgreement a = compareWithGround(compose(frames, settings), ground, *owners_);
-    EXPECT_GT(a.meanAbsDiff[std::size_t(wrong.slot)], kSceneAgreementBound) << wrong.what;
-  }
+TEST_F(SceneComposition, BoundCatchesWrongSlotAngleOrPosition)
+{
+    const long f = 40;
+    cv::Mat ground;
+    renderGroundPlane(f, ground);
+    for (const WrongSetup& wrong : kWrongSetups) {
+        std::array<cv::Mat, 8> frames = sceneFrames(f);
+        CompositionSettings settings = defaultCompositionSettings();
+        wrong.apply(frames, settings);
+        const GroundAgreement a = compareWithGround(compose(frames, settings), ground, *owners_);
+        EXPECT_GT(a.meanAbsDiff[std::size_t(wrong.slot)], kSceneAgreementBound) << wrong.what;
+    }
 }
 
-}  // namespace
-}  // namespace skyplan
+} // namespace
+} // namespace skyplan

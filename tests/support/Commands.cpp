@@ -11,7 +11,8 @@ std::atomic<int> commandCounter{0};
 
 std::string CommandResult::describe() const
 {
-    return "exit " + std::to_string(exitCode) + "\n--- stdout ---\n" + out + "--- stderr ---\n" + err;
+    return "exit " + std::to_string(exitCode) + "\n--- stdout ---\n" + out + "--- stderr ---\n" +
+        err;
 }
 
 CommandResult runProgram(const std::string& program, const std::vector<std::string>& args,
@@ -45,7 +46,8 @@ CommandResult runRtctl(const std::string& ns, const std::vector<std::string>& ar
 CommandResult runNameclt(const std::string& ns, const std::vector<std::string>& args,
                          std::chrono::milliseconds timeout)
 {
-    std::vector<std::string> full{"-ORBInitRef", "NameService=corbaloc:iiop:" + ns + "/NameService"};
+    std::vector<std::string> full{"-ORBInitRef",
+                                  "NameService=corbaloc:iiop:" + ns + "/NameService"};
     full.insert(full.end(), args.begin(), args.end());
     return runProgram("/usr/bin/nameclt", full, timeout);
 }

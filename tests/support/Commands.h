@@ -9,7 +9,7 @@
 namespace skyplan::test {
 
 struct CommandResult {
-    int exitCode = -1;  // -1 when it did not end normally (signal, timeout)
+    int exitCode = -1; // -1 when it did not end normally (signal, timeout)
     std::string out;
     std::string err;
     std::string describe() const;
@@ -17,7 +17,8 @@ struct CommandResult {
 
 // Runs program with args and waits for it (killing it after timeout).
 CommandResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         std::chrono::milliseconds timeout = 20s, const ProcessOptions& options = {});
+                         std::chrono::milliseconds timeout = 20s,
+                         const ProcessOptions& options = {});
 
 // build/bin/rtctl --ns ns args...
 CommandResult runRtctl(const std::string& ns, const std::vector<std::string>& args,

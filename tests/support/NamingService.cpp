@@ -69,10 +69,10 @@ bool NamingService::start()
     std::string port = std::to_string(m_port);
     ProcessOptions options;
     options.logName = "omniNames-" + port;
-    m_process.reset(new Process("/usr/bin/omniNames",
-                                {"-start", port, "-logdir", m_logDir->path(), "-ORBendPoint",
-                                 "giop:tcp:127.0.0.1:" + port},
-                                options));
+    m_process.reset(new Process(
+        "/usr/bin/omniNames",
+        {"-start", port, "-logdir", m_logDir->path(), "-ORBendPoint", "giop:tcp:127.0.0.1:" + port},
+        options));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (m_process->running() && std::chrono::steady_clock::now() < deadline) {
         if (acceptsConnections(m_port))

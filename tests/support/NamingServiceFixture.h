@@ -11,7 +11,10 @@ namespace skyplan::test {
 
 class NamingServiceTest : public ::testing::Test {
 protected:
-    CommandResult rtctl(const std::vector<std::string>& args) { return runRtctl(ns.address(), args); }
+    CommandResult rtctl(const std::vector<std::string>& args)
+    {
+        return runRtctl(ns.address(), args);
+    }
 
     NamingService ns;
 };

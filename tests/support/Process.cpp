@@ -25,7 +25,8 @@ int countIn(const std::string& haystack, const std::string& needle)
     if (needle.empty())
         return 0;
     int n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + needle.size()))
+    for (std::size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + needle.size()))
         ++n;
     return n;
 }
@@ -37,12 +38,14 @@ std::string binPath(const std::string& program)
     return std::string(SKYPLAN_SUPPORT_BIN_DIR) + "/" + program;
 }
 
-Process::Process(const std::string& program, const std::vector<std::string>& args, const ProcessOptions& options)
+Process::Process(const std::string& program, const std::vector<std::string>& args,
+                 const ProcessOptions& options)
     : m_program(program)
 {
     std::string log_name = options.logName;
     if (log_name.empty())
-        log_name = std::filesystem::path(program).filename().string() + "-" + std::to_string(++processCounter);
+        log_name = std::filesystem::path(program).filename().string() + "-" +
+            std::to_string(++processCounter);
     std::string log_dir = std::filesystem::current_path().string();
     m_stdoutPath = log_dir + "/" + log_name + ".stdout";
     m_stderrPath = log_dir + "/" + log_name + ".stderr";
@@ -77,8 +80,10 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     int out = ::open(m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int err = ::open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0 || err < 0) {
-        if (out >= 0) ::close(out);
-        if (err >= 0) ::close(err);
+        if (out >= 0)
+            ::close(out);
+        if (err >= 0)
+            ::close(err);
         throw std::runtime_error("cannot create the output files of " + program + " in " + log_dir);
     }
 

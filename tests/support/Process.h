@@ -17,9 +17,9 @@ namespace skyplan::test {
 using namespace std::chrono_literals;
 
 struct ProcessOptions {
-    std::vector<std::pair<std::string, std::string>> env;  // added to the test's environment
-    std::string workDir;                                   // "" = the test's working directory
-    std::string logName;                                   // files <logName>.stdout/.stderr; "" = program name + number
+    std::vector<std::pair<std::string, std::string>> env; // added to the test's environment
+    std::string workDir; // "" = the test's working directory
+    std::string logName; // files <logName>.stdout/.stderr; "" = program name + number
 };
 
 class Process {

@@ -11,10 +11,11 @@ using namespace tune;
 
 TEST(ConfigFile, CommentThenDefaultSetLinesThatReadBack)
 {
-    ParameterValues values {{"Coord_X_A", "140"}, {"Angle_B", "-24"}, {"Display_C", "Off"}, {"Label", "a: b = c"}};
+    ParameterValues values{
+        {"Coord_X_A", "140"}, {"Angle_B", "-24"}, {"Display_C", "Off"}, {"Label", "a: b = c"}};
     std::string text = configFileText("SkyplanComposer0", "2026-12-23 17:00:00 UTC", values);
     EXPECT_EQ(text.substr(0, text.find('\n')),
-        "# SkyplanComposer0: configuration saved by skyplan-tune at 2026-12-23 17:00:00 UTC");
+              "# SkyplanComposer0: configuration saved by skyplan-tune at 2026-12-23 17:00:00 UTC");
     EXPECT_NE(text.find("\nconf.default.Coord_X_A: 140\n"), std::string::npos);
     ASSERT_EQ(configFileProblem(values), "");
 

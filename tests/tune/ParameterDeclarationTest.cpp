@@ -13,18 +13,12 @@ TEST(WidgetParsing, NamesAndSteps)
         WidgetKind kind;
         double step;
     } cases[] = {
-        {"slider.1", WidgetKind::Slider, 1},
-        {"slider.0.25", WidgetKind::Slider, 0.25},
-        {"slider", WidgetKind::Slider, 1},
-        {"slider.x", WidgetKind::Slider, 1},
-        {"slider.-2", WidgetKind::Slider, 1},
-        {"spin", WidgetKind::Spin, 1},
-        {"spin.5", WidgetKind::Spin, 5},
-        {"radio", WidgetKind::Radio, 1},
-        {"text", WidgetKind::Text, 1},
-        {"checkbox", WidgetKind::Text, 1},
-        {"ordered_list", WidgetKind::Text, 1},
-        {"", WidgetKind::Text, 1},
+        {"slider.1", WidgetKind::Slider, 1},   {"slider.0.25", WidgetKind::Slider, 0.25},
+        {"slider", WidgetKind::Slider, 1},     {"slider.x", WidgetKind::Slider, 1},
+        {"slider.-2", WidgetKind::Slider, 1},  {"spin", WidgetKind::Spin, 1},
+        {"spin.5", WidgetKind::Spin, 5},       {"radio", WidgetKind::Radio, 1},
+        {"text", WidgetKind::Text, 1},         {"checkbox", WidgetKind::Text, 1},
+        {"ordered_list", WidgetKind::Text, 1}, {"", WidgetKind::Text, 1},
         {" slider.2 ", WidgetKind::Slider, 2},
     };
     for (const auto& c : cases) {
@@ -74,37 +68,38 @@ TEST(ConstraintParsing, FormsAndValues)
         Constraint constraint = parseConstraint(c.constraint);
         EXPECT_EQ(constraint.kind, c.kind) << c.constraint;
         std::string problem = checkValue("P", constraint, c.value);
-        EXPECT_EQ(problem.empty(), c.accepted) << c.constraint << " with \"" << c.value << "\": " << problem;
+        EXPECT_EQ(problem.empty(), c.accepted)
+            << c.constraint << " with \"" << c.value << "\": " << problem;
     }
 }
 
 TEST(ConstraintParsing, MessagesNameTheParameterAndTheConstraint)
 {
-    EXPECT_EQ(checkValue("Coord_X_A", parseConstraint("0<=x<=257"), "300"), "Coord_X_A: 300 is outside 0<=x<=257");
-    EXPECT_EQ(checkValue("Display_B", parseConstraint("(On,Off)"), "on"), "Display_B: \"on\" is not one of (On,Off)");
+    EXPECT_EQ(checkValue("Coord_X_A", parseConstraint("0<=x<=257"), "300"),
+              "Coord_X_A: 300 is outside 0<=x<=257");
+    EXPECT_EQ(checkValue("Display_B", parseConstraint("(On,Off)"), "on"),
+              "Display_B: \"on\" is not one of (On,Off)");
     EXPECT_EQ(checkValue("Angle_B", parseConstraint("-360<=x<=360"), "east"),
-        "Angle_B: \"east\" is not a number (-360<=x<=360)");
+              "Angle_B: \"east\" is not a number (-360<=x<=360)");
 }
 
 TEST(DeclaredControls, ProfileFirstThenSetsAndWidgetsThatNeedTheirConstraint)
 {
     std::map<std::string, std::string> profile = {
-        {"conf.__widget__.Coord_X_A", "slider.1"},
-        {"conf.__constraints__.Coord_X_A", "0<=x<=257"},
-        {"conf.__widget__.Display_A", "radio"},
-        {"conf.__constraints__.Display_A", "(On,Off)"},
-        {"conf.__widget__.Loose", "slider.1"},
-        {"conf.__widget__.Lonely", "radio"},
+        {"conf.__widget__.Coord_X_A", "slider.1"}, {"conf.__constraints__.Coord_X_A", "0<=x<=257"},
+        {"conf.__widget__.Display_A", "radio"},    {"conf.__constraints__.Display_A", "(On,Off)"},
+        {"conf.__widget__.Loose", "slider.1"},     {"conf.__widget__.Lonely", "radio"},
     };
     std::map<std::string, std::string> widget_set = {{"FromSet", "spin"}, {"Coord_X_A", "text"}};
     std::map<std::string, std::string> constraint_set = {{"FromSet", "x>=0"}};
-    auto controls = declareControls(
-        {"Coord_X_A", "Display_A", "Loose", "Lonely", "FromSet", "Plain"}, profile, widget_set, constraint_set);
+    auto controls =
+        declareControls({"Coord_X_A", "Display_A", "Loose", "Lonely", "FromSet", "Plain"}, profile,
+                        widget_set, constraint_set);
     ASSERT_EQ(controls.size(), 6u);
     EXPECT_EQ(controls[0].widget.kind, WidgetKind::Slider);
     EXPECT_EQ(controls[0].constraint.max, 257);
     EXPECT_EQ(controls[1].widget.kind, WidgetKind::Radio);
-    EXPECT_EQ(controls[1].constraint.choices, (std::vector<std::string> {"On", "Off"}));
+    EXPECT_EQ(controls[1].constraint.choices, (std::vector<std::string>{"On", "Off"}));
     EXPECT_EQ(controls[2].widget.kind, WidgetKind::Text); // a slider without a range
     EXPECT_EQ(controls[3].widget.kind, WidgetKind::Text); // a radio without choices
     EXPECT_EQ(controls[4].widget.kind, WidgetKind::Spin);

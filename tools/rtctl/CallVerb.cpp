@@ -28,14 +28,15 @@ std::string providedType(const RTC::PortProfile& profile, const std::string& ins
             type = itf.type_name.in();
     }
     if (type.empty())
-        throw Error("port " + std::string(profile.name.in()) + " provides no interface " + instance +
-                    " (interfaces: " + (names.empty() ? "none" : names) + ")");
+        throw Error("port " + std::string(profile.name.in()) + " provides no interface " +
+                    instance + " (interfaces: " + (names.empty() ? "none" : names) + ")");
     return type;
 }
 
 bool endsWith(const std::string& text, const std::string& tail)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+        text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // A provided reference in either form the middleware publishes:
@@ -61,7 +62,8 @@ std::string providedReference(const SDOPackage::NVList& properties, const std::s
 // that the port publishes at connect time; disconnected when it goes.
 class ShortConnection {
 public:
-    explicit ShortConnection(RTC::PortService_ptr port) : m_port(RTC::PortService::_duplicate(port))
+    explicit ShortConnection(RTC::PortService_ptr port)
+        : m_port(RTC::PortService::_duplicate(port))
     {
         m_profile.name = "rtctl.call";
         m_profile.connector_id = "";
@@ -71,7 +73,8 @@ public:
         try {
             result = m_port->connect(m_profile);
         } catch (const CORBA::Exception& e) {
-            throw Error("cannot connect the service port to learn its references (" + exceptionText(e) + ")");
+            throw Error("cannot connect the service port to learn its references (" +
+                        exceptionText(e) + ")");
         }
         if (result != RTC::RTC_OK)
             throw Error(std::string("cannot connect the service port to learn its references: ") +
@@ -98,8 +101,8 @@ private:
 // What came back from one dynamic invocation.
 struct Outcome {
     bool ok = true;
-    bool unknownOperation = false;  // BAD_OPERATION: no such operation
-    bool noResult = false;          // MARSHAL: the reply did not hold the expected result
+    bool unknownOperation = false; // BAD_OPERATION: no such operation
+    bool noResult = false; // MARSHAL: the reply did not hold the expected result
     std::string exception;
 };
 
@@ -124,7 +127,8 @@ Outcome invoke(CORBA::Request_ptr request)
     return carried ? classify(*carried) : Outcome{};
 }
 
-std::string failure(const std::string& operation, const std::string& instance, const Outcome& outcome)
+std::string failure(const std::string& operation, const std::string& instance,
+                    const Outcome& outcome)
 {
     if (outcome.unknownOperation)
         return "interface " + instance + " has no operation " + operation;
@@ -199,9 +203,11 @@ int callVerb(Client& client, const std::vector<std::string>& args)
 
 void registerCallVerb(VerbTable& table)
 {
-    table.add({"call", "COMP:SERVICE_PORT INSTANCE OPERATION [INTEGER]",
-               "call a provided service's operation; prints a getter's result. The reference comes\n"
-               "      from the port profile, else from a short connect and disconnect of the port", callVerb});
+    table.add(
+        {"call", "COMP:SERVICE_PORT INSTANCE OPERATION [INTEGER]",
+         "call a provided service's operation; prints a getter's result. The reference comes\n"
+         "      from the port profile, else from a short connect and disconnect of the port",
+         callVerb});
 }
 
 } // namespace rtctl

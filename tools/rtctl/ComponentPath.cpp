@@ -63,8 +63,8 @@ bool portNameMatches(const std::string& profile_name, const std::string& wanted)
     if (profile_name == wanted)
         return true;
     return profile_name.size() > wanted.size() &&
-           profile_name.compare(profile_name.size() - wanted.size(), wanted.size(), wanted) == 0 &&
-           profile_name[profile_name.size() - wanted.size() - 1] == '.';
+        profile_name.compare(profile_name.size() - wanted.size(), wanted.size(), wanted) == 0 &&
+        profile_name[profile_name.size() - wanted.size() - 1] == '.';
 }
 
 bool parseInt32(const std::string& text, std::int32_t& value)

@@ -8,9 +8,9 @@
 namespace rtctl {
 
 struct ComponentPath {
-    std::string nameServer;  // "host:port"
-    std::string namePath;    // "host.host_cxt/Comp0.rtc", or "Comp0.rtc" for a short name
-    bool shortName = false;  // search every context for namePath
+    std::string nameServer; // "host:port"
+    std::string namePath; // "host.host_cxt/Comp0.rtc", or "Comp0.rtc" for a short name
+    bool shortName = false; // search every context for namePath
 };
 
 // "/host:port/a.host_cxt/Comp0.rtc" (naming service given), "a.host_cxt/Comp0.rtc"

@@ -12,7 +12,8 @@ namespace rtctl {
 
 namespace {
 
-void expectArgs(const std::vector<std::string>& args, std::size_t min, std::size_t max, const char* usage)
+void expectArgs(const std::vector<std::string>& args, std::size_t min, std::size_t max,
+                const char* usage)
 {
     if (args.size() < min || args.size() > max)
         throw UsageError(std::string("usage: rtctl ") + usage);
@@ -52,17 +53,19 @@ int stateVerb(Client& client, const std::vector<std::string>& args)
 
 enum class Change { Activate, Deactivate, Reset };
 
-int changeState(Client& client, const std::vector<std::string>& args, Change change, const char* usage)
+int changeState(Client& client, const std::vector<std::string>& args, Change change,
+                const char* usage)
 {
     expectArgs(args, 1, 1, usage);
     RTC::RTObject_var comp = client.resolveComponent(args[0]);
     RTC::ExecutionContext_var context = client.ownContext(comp);
-    RTC::ReturnCode_t result = change == Change::Activate     ? context->activate_component(comp)
-                               : change == Change::Deactivate ? context->deactivate_component(comp)
-                                                              : context->reset_component(comp);
+    RTC::ReturnCode_t result = change == Change::Activate ? context->activate_component(comp)
+        : change == Change::Deactivate                    ? context->deactivate_component(comp)
+                                                          : context->reset_component(comp);
     if (result != RTC::RTC_OK) {
-        throw Error(std::string(usage).substr(0, std::string(usage).find(' ')) + " " + args[0] + ": " +
-                    returnCodeName(result) + " (state " + componentState(client, comp) + ")");
+        throw Error(std::string(usage).substr(0, std::string(usage).find(' ')) + " " + args[0] +
+                    ": " + returnCodeName(result) + " (state " + componentState(client, comp) +
+                    ")");
     }
     return 0;
 }
@@ -96,7 +99,8 @@ void printPort(Client& client, const RTC::PortProfile& port)
     }
     for (CORBA::ULong i = 0; i < port.connector_profiles.length(); ++i) {
         const RTC::ConnectorProfile& connector = port.connector_profiles[i];
-        std::cout << "  Connection: " << connector.name.in() << " [" << connector.connector_id.in() << "]";
+        std::cout << "  Connection: " << connector.name.in() << " [" << connector.connector_id.in()
+                  << "]";
         for (CORBA::ULong p = 0; p < connector.ports.length(); ++p) {
             try {
                 // A stopped peer must not hold the whole listing.
@@ -114,8 +118,10 @@ void printPort(Client& client, const RTC::PortProfile& port)
         // object references are left out, being long and of no use to read.
         for (CORBA::ULong k = 0; k < connector.properties.length(); ++k) {
             std::string name = connector.properties[k].name.in();
-            if (name == "dataport.corba_cdr.inport_ior" || name == "dataport.corba_cdr.inport_ref" ||
-                name == "dataport.corba_cdr.outport_ior" || name == "dataport.corba_cdr.outport_ref")
+            if (name == "dataport.corba_cdr.inport_ior" ||
+                name == "dataport.corba_cdr.inport_ref" ||
+                name == "dataport.corba_cdr.outport_ior" ||
+                name == "dataport.corba_cdr.outport_ref")
                 continue;
             std::cout << "    " << name << ": " << anyText(connector.properties[k].value) << "\n";
         }
@@ -155,7 +161,9 @@ int catVerb(Client& client, const std::vector<std::string>& args)
     for (CORBA::ULong i = 0; i < contexts->length(); ++i) {
         RTC::ExecutionKind kind = contexts[i]->get_kind();
         std::cout << "Execution context " << i << ": "
-                  << (kind == RTC::PERIODIC ? "PERIODIC" : kind == RTC::EVENT_DRIVEN ? "EVENT_DRIVEN" : "OTHER")
+                  << (kind == RTC::PERIODIC           ? "PERIODIC"
+                          : kind == RTC::EVENT_DRIVEN ? "EVENT_DRIVEN"
+                                                      : "OTHER")
                   << " " << contexts[i]->get_rate() << " Hz"
                   << (contexts[i]->is_running() ? " running" : " stopped") << "\n";
     }
@@ -164,8 +172,8 @@ int catVerb(Client& client, const std::vector<std::string>& args)
     printConfiguration(comp);
     std::cout << "Properties:\n";
     for (CORBA::ULong i = 0; i < profile->properties.length(); ++i)
-        std::cout << "  " << profile->properties[i].name.in() << ": " << anyText(profile->properties[i].value)
-                  << "\n";
+        std::cout << "  " << profile->properties[i].name.in() << ": "
+                  << anyText(profile->properties[i].value) << "\n";
     return 0;
 }
 
@@ -237,8 +245,8 @@ int confVerb(Client& client, const std::vector<std::string>& args)
                 throw Error("the component stored " + args[2] + " but refused to activate set " +
                             std::string(active->id.in()));
         } catch (const CORBA::Exception& e) {
-            throw Error("cannot activate configuration set " + std::string(active->id.in()) + " after setting " +
-                        args[2] + " (" + exceptionText(e) + ")");
+            throw Error("cannot activate configuration set " + std::string(active->id.in()) +
+                        " after setting " + args[2] + " (" + exceptionText(e) + ")");
         }
         return 0;
     }
@@ -260,16 +268,25 @@ int exitVerb(Client& client, const std::vector<std::string>& args)
 void registerComponentVerbs(VerbTable& table)
 {
     table.add({"ls", "", "components and their states", listVerb});
-    table.add({"cat", "COMP", "profile, ports, connections, execution context, configuration", catVerb});
+    table.add(
+        {"cat", "COMP", "profile, ports, connections, execution context, configuration", catVerb});
     table.add({"state", "COMP", "INACTIVE / ACTIVE / ERROR", stateVerb});
     table.add({"activate", "COMP", "activate the component in its execution context",
-               [](Client& c, const std::vector<std::string>& a) { return changeState(c, a, Change::Activate, "activate COMP"); }});
+               [](Client& c, const std::vector<std::string>& a) {
+                   return changeState(c, a, Change::Activate, "activate COMP");
+               }});
     table.add({"deactivate", "COMP", "deactivate the component",
-               [](Client& c, const std::vector<std::string>& a) { return changeState(c, a, Change::Deactivate, "deactivate COMP"); }});
+               [](Client& c, const std::vector<std::string>& a) {
+                   return changeState(c, a, Change::Deactivate, "deactivate COMP");
+               }});
     table.add({"reset", "COMP", "reset the component from the error state",
-               [](Client& c, const std::vector<std::string>& a) { return changeState(c, a, Change::Reset, "reset COMP"); }});
-    table.add({"conf", "COMP [set NAME VALUE | get NAME]", "show or change the active configuration set; set stores the value, then activates\n"
-               "      the set, which the middleware's components wait for", confVerb});
+               [](Client& c, const std::vector<std::string>& a) {
+                   return changeState(c, a, Change::Reset, "reset COMP");
+               }});
+    table.add({"conf", "COMP [set NAME VALUE | get NAME]",
+               "show or change the active configuration set; set stores the value, then activates\n"
+               "      the set, which the middleware's components wait for",
+               confVerb});
     table.add({"exit", "COMP", "finalize the component", exitVerb});
 }
 

@@ -14,14 +14,15 @@ namespace {
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
 bool startsWith(const RTC::CameraImage& image, const std::vector<unsigned char>& signature)
 {
     return image.pixels.length() >= signature.size() &&
-           std::memcmp(image.pixels.get_buffer(), signature.data(), signature.size()) == 0;
+        std::memcmp(image.pixels.get_buffer(), signature.data(), signature.size()) == 0;
 }
 
 ImageFile refuse(const std::string& why)
@@ -68,16 +69,19 @@ ImageFile imageFile(const RTC::CameraImage& image)
     const std::size_t bytes = image.pixels.length();
     const std::size_t channels = pixels == 0 ? 0 : bytes / pixels;
     const bool fits = pixels > 0 && bytes % pixels == 0;
-    const bool usable = grey ? channels == 1 : blue_first ? (channels == 1 || channels == 3 || channels == 4)
-                                                          : (channels == 3 || channels == 4);
+    const bool usable = grey ? channels == 1
+        : blue_first         ? (channels == 1 || channels == 3 || channels == 4)
+                             : (channels == 3 || channels == 4);
     const std::string shape = "the image is " + std::to_string(image.width) + " x " +
-                              std::to_string(image.height) + " with " + std::to_string(bytes) + " bytes";
+        std::to_string(image.height) + " with " + std::to_string(bytes) + " bytes";
     if (!fits)
         return refuse(shape + ", no whole number of bytes per pixel");
     if (!usable)
         return refuse(shape + ", " + std::to_string(channels) + " per pixel, where format \"" +
                       std::string(image.format.in()) + "\" takes " +
-                      (grey ? "1" : blue_first ? "1, 3 or 4" : "3 or 4"));
+                      (grey             ? "1"
+                           : blue_first ? "1, 3 or 4"
+                                        : "3 or 4"));
 
     cv::Mat picture(image.height, image.width, CV_8UC(static_cast<int>(channels)),
                     const_cast<CORBA::Octet*>(image.pixels.get_buffer()));

@@ -14,9 +14,9 @@ namespace rtctl {
 
 struct ImageFile {
     bool ok = false;
-    std::string error;               // why not, when !ok: one line
-    std::string extension;           // ".png" or ".jpg"
-    std::string kind;                // what was saved: "bgr", "rgb", "gray", "bgra", "rgba", "jpeg", "png"
+    std::string error; // why not, when !ok: one line
+    std::string extension; // ".png" or ".jpg"
+    std::string kind; // what was saved: "bgr", "rgb", "gray", "bgra", "rgba", "jpeg", "png"
     std::vector<unsigned char> bytes;
 };
 

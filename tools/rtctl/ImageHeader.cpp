@@ -49,12 +49,12 @@ bool jpegSize(std::ifstream& in, ImageSize& size, std::string& reason)
             return false;
         }
         const unsigned char kind = marker[1];
-        if (kind == 0xFF) {  // fill byte
+        if (kind == 0xFF) { // fill byte
             in.seekg(-1, std::ios::cur);
             continue;
         }
         if (kind == 0xD8 || kind == 0x01 || (kind >= 0xD0 && kind <= 0xD7))
-            continue;  // markers without a segment
+            continue; // markers without a segment
         if (!in.read(reinterpret_cast<char*>(marker + 2), 2))
             break;
         const std::uint32_t length = bigEndian(marker + 2, 2);
@@ -62,7 +62,8 @@ bool jpegSize(std::ifstream& in, ImageSize& size, std::string& reason)
             reason = "its JPEG header is damaged";
             return false;
         }
-        const bool start_of_frame = kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
+        const bool start_of_frame =
+            kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
         if (start_of_frame) {
             unsigned char frame[5];
             if (!in.read(reinterpret_cast<char*>(frame), 5))
@@ -93,7 +94,8 @@ bool bmpSize(const std::vector<unsigned char>& head, ImageSize& size, std::strin
     const std::int32_t width = static_cast<std::int32_t>(littleEndian(&head[18], 4));
     const std::int32_t height = static_cast<std::int32_t>(littleEndian(&head[22], 4));
     size.width = static_cast<std::uint64_t>(width < 0 ? -static_cast<std::int64_t>(width) : width);
-    size.height = static_cast<std::uint64_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
+    size.height =
+        static_cast<std::uint64_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
     return true;
 }
 

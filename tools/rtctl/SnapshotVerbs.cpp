@@ -35,7 +35,8 @@ SavedComponent saveComponent(Client& client, RTC::RTObject_ptr comp)
 }
 
 // The connections on comp's ports not seen before (by connector id).
-void saveConnections(RTC::RTObject_ptr comp, std::set<std::string>& seen, std::vector<SavedConnection>& out)
+void saveConnections(RTC::RTObject_ptr comp, std::set<std::string>& seen,
+                     std::vector<SavedConnection>& out)
 {
     RTC::PortServiceList_var ports = comp->get_ports();
     for (CORBA::ULong i = 0; i < ports->length(); ++i) {
@@ -52,8 +53,9 @@ void saveConnections(RTC::RTObject_ptr comp, std::set<std::string>& seen, std::v
                 saved.from = portSpecFromProfileName(from->name.in());
                 saved.to = portSpecFromProfileName(to->name.in());
             } catch (const CORBA::Exception& e) {
-                std::cerr << "rtctl: save: connection " << saved.name << " has a port that does not answer ("
-                          << exceptionText(e) << "); left out\n";
+                std::cerr << "rtctl: save: connection " << saved.name
+                          << " has a port that does not answer (" << exceptionText(e)
+                          << "); left out\n";
                 continue;
             }
             for (CORBA::ULong k = 0; k < connector.properties.length(); ++k) {
@@ -81,7 +83,8 @@ int saveVerb(Client& client, const std::vector<std::string>& args)
             snapshot.components.push_back(saveComponent(client, comp));
             saveConnections(comp, seen, snapshot.connections);
         } catch (const CORBA::Exception& e) {
-            std::cerr << "rtctl: save: " << entry.path << " does not answer (" << exceptionText(e) << "); left out\n";
+            std::cerr << "rtctl: save: " << entry.path << " does not answer (" << exceptionText(e)
+                      << "); left out\n";
             ++left_out;
         } catch (const Error& e) {
             std::cerr << "rtctl: save: " << entry.path << ": " << e.what() << "; left out\n";
@@ -93,8 +96,8 @@ int saveVerb(Client& client, const std::vector<std::string>& args)
     out.close();
     if (!out)
         throw Error("save: cannot write " + args[0]);
-    std::cout << "saved " << snapshot.components.size() << " components and " << snapshot.connections.size()
-              << " connections to " << args[0] << "\n";
+    std::cout << "saved " << snapshot.components.size() << " components and "
+              << snapshot.connections.size() << " connections to " << args[0] << "\n";
     return left_out == 0 ? 0 : 1;
 }
 
@@ -107,8 +110,7 @@ std::string connectionBetween(RTC::PortService_ptr from, RTC::PortService_ptr to
             try {
                 if (connectors[i].ports[p]->_is_equivalent(to))
                     return connectors[i].connector_id.in();
-            } catch (const CORBA::Exception&) {
-            }
+            } catch (const CORBA::Exception&) { }
         }
     return "";
 }
@@ -174,7 +176,8 @@ void restoreConfiguration(Client& client, const SavedComponent& saved)
         return;
     if (!config->set_configuration_set_values(change))
         throw Error(saved.name + " refused its configuration values");
-    std::cout << saved.name << ": " << change.configuration_data.length() << " configuration values set\n";
+    std::cout << saved.name << ": " << change.configuration_data.length()
+              << " configuration values set\n";
 }
 
 void restoreState(Client& client, const SavedComponent& saved)
@@ -192,9 +195,10 @@ void restoreState(Client& client, const SavedComponent& saved)
     else
         throw Error(saved.name + " is " + now + ", saved " + saved.state + ": left as it is");
     if (result != RTC::RTC_OK)
-        throw Error(saved.name + ": " + (saved.state == "ACTIVE" ? "activate" : "deactivate") + " answered " +
-                    returnCodeName(result));
-    std::cout << saved.name << ": " << (saved.state == "ACTIVE" ? "activated" : "deactivated") << "\n";
+        throw Error(saved.name + ": " + (saved.state == "ACTIVE" ? "activate" : "deactivate") +
+                    " answered " + returnCodeName(result));
+    std::cout << saved.name << ": " << (saved.state == "ACTIVE" ? "activated" : "deactivated")
+              << "\n";
 }
 
 int restoreVerb(Client& client, const std::vector<std::string>& args, const VerbFunction& connect)
@@ -225,7 +229,8 @@ int restoreVerb(Client& client, const std::vector<std::string>& args, const Verb
         }
     };
     for (const auto& connection : snapshot.connections)
-        attempt(connection.from + " " + connection.to, [&] { restoreConnection(client, connection, connect); });
+        attempt(connection.from + " " + connection.to,
+                [&] { restoreConnection(client, connection, connect); });
     for (const auto& component : snapshot.components)
         attempt(component.name, [&] { restoreConfiguration(client, component); });
     for (const auto& component : snapshot.components)
@@ -237,7 +242,8 @@ int restoreVerb(Client& client, const std::vector<std::string>& args, const Verb
 
 void registerSnapshotVerbs(VerbTable& table)
 {
-    table.add({"save", "FILE", "write the components' states, configuration and connections to FILE", saveVerb});
+    table.add({"save", "FILE",
+               "write the components' states, configuration and connections to FILE", saveVerb});
     // restore connects through the connect verb, so both make the same connections.
     const Verb* connect_verb = table.find("connect");
     VerbFunction connect = connect_verb ? connect_verb->run : VerbFunction();

@@ -11,11 +11,20 @@ std::string escaped(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -32,11 +41,20 @@ bool unescaped(const std::string& text, std::string& out)
         if (++i == text.size())
             return false;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: return false;
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -54,8 +72,9 @@ std::string line(std::initializer_list<std::string> fields)
 
 std::string writeSnapshot(const SystemSnapshot& snapshot)
 {
-    std::string text = "# rtctl save: components (state, active configuration set and its values),\n"
-                       "# then connections with their properties. rtctl restore FILE rebuilds them.\n";
+    std::string text =
+        "# rtctl save: components (state, active configuration set and its values),\n"
+        "# then connections with their properties. rtctl restore FILE rebuilds them.\n";
     for (const auto& component : snapshot.components) {
         text += line({"component", component.name, component.state, component.activeSet});
         for (const auto& value : component.values)
@@ -109,7 +128,9 @@ bool readSnapshot(std::istream& in, SystemSnapshot& snapshot, std::string& probl
                 return fail("property before any connection line");
             snapshot.connections.back().properties.emplace_back(fields[1], fields[2]);
         } else {
-            return fail("expected component, conf, connection or property with their fields, got \"" + text + "\"");
+            return fail(
+                "expected component, conf, connection or property with their fields, got \"" +
+                text + "\"");
         }
     }
     return true;

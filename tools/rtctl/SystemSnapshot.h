@@ -19,15 +19,15 @@ namespace rtctl {
 using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
 struct SavedComponent {
-    std::string name;       // instance name
-    std::string state;      // "ACTIVE", "INACTIVE", "ERROR"
-    std::string activeSet;  // configuration set id
-    NamedValues values;     // of the active set
+    std::string name; // instance name
+    std::string state; // "ACTIVE", "INACTIVE", "ERROR"
+    std::string activeSet; // configuration set id
+    NamedValues values; // of the active set
 };
 
 struct SavedConnection {
     std::string name;
-    std::string from;  // "Comp0:port", the port the connection was made on
+    std::string from; // "Comp0:port", the port the connection was made on
     std::string to;
     NamedValues properties;
 };

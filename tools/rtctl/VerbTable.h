@@ -24,10 +24,10 @@ using VerbFunction = std::function<int(Client& client, const std::vector<std::st
 
 struct Verb {
     std::string name;
-    std::string usage;  // arguments after the verb, e.g. "COMP:PORT COMP:PORT"
+    std::string usage; // arguments after the verb, e.g. "COMP:PORT COMP:PORT"
     std::string summary;
     VerbFunction run;
-    std::string help = "";  // printed by `rtctl VERB --help` after the usage line
+    std::string help = ""; // printed by `rtctl VERB --help` after the usage line
 };
 
 class VerbTable {

@@ -29,8 +29,7 @@ std::map<std::string, std::string> toMap(const SDOPackage::NVList& list)
 ComponentLink::ComponentLink(rtctl::Client& client, std::string spec)
     : m_client(client)
     , m_spec(std::move(spec))
-{
-}
+{ }
 
 RTC::RTObject_ptr ComponentLink::component()
 {
@@ -46,15 +45,15 @@ void ComponentLink::forget()
     m_component = RTC::RTObject::_nil();
 }
 
-template <class Call> auto ComponentLink::withComponent(Call call)
+template <class Call>
+auto ComponentLink::withComponent(Call call)
 {
     RTC::RTObject_var comp = component();
     try {
         return call(comp.in());
     } catch (const CORBA::TRANSIENT&) {
     } catch (const CORBA::OBJECT_NOT_EXIST&) {
-    } catch (const CORBA::COMM_FAILURE&) {
-    }
+    } catch (const CORBA::COMM_FAILURE&) { }
     forget();
     comp = component();
     return call(comp.in());
@@ -73,13 +72,15 @@ ComponentDescription ComponentLink::describe()
             std::vector<std::string> names;
             for (CORBA::ULong i = 0; i < active->configuration_data.length(); ++i)
                 names.push_back(active->configuration_data[i].name.in());
-            description.controls = declareControls(names, toMap(profile->properties), setValues(config, "__widget__"),
-                setValues(config, "__constraints__"));
+            description.controls =
+                declareControls(names, toMap(profile->properties), setValues(config, "__widget__"),
+                                setValues(config, "__constraints__"));
             return description;
         });
     } catch (const CORBA::Exception& e) {
         forget();
-        throw rtctl::Error("cannot read the profile of " + m_spec + " (" + rtctl::exceptionText(e) + ")");
+        throw rtctl::Error("cannot read the profile of " + m_spec + " (" + rtctl::exceptionText(e) +
+                           ")");
     }
 }
 
@@ -95,8 +96,8 @@ ComponentStatus ComponentLink::status()
             SDOPackage::ConfigurationSet_var active = config->get_active_configuration_set();
             status.setId = active->id.in();
             for (CORBA::ULong i = 0; i < active->configuration_data.length(); ++i)
-                status.values.emplace_back(
-                    active->configuration_data[i].name.in(), rtctl::anyText(active->configuration_data[i].value));
+                status.values.emplace_back(active->configuration_data[i].name.in(),
+                                           rtctl::anyText(active->configuration_data[i].value));
             return 0;
         });
     } catch (const CORBA::Exception& e) {
@@ -131,7 +132,8 @@ std::string ComponentLink::apply(const ParameterValues& values, ParameterValues&
                 return m_spec + " refused the values";
             // The set's values reach the component when the set is activated.
             if (!config->activate_configuration_set(active->id))
-                return m_spec + " did not activate the configuration set " + std::string(active->id.in());
+                return m_spec + " did not activate the configuration set " +
+                    std::string(active->id.in());
             SDOPackage::ConfigurationSet_var now = config->get_active_configuration_set();
             std::map<std::string, std::string> current = toMap(now->configuration_data);
             for (const auto& value : values)
@@ -142,7 +144,8 @@ std::string ComponentLink::apply(const ParameterValues& values, ParameterValues&
         return m_spec + " refused the values (" + std::string(e.description.in()) + ")";
     } catch (const CORBA::Exception& e) {
         forget();
-        return "cannot change the configuration of " + m_spec + " (" + rtctl::exceptionText(e) + ")";
+        return "cannot change the configuration of " + m_spec + " (" + rtctl::exceptionText(e) +
+            ")";
     } catch (const rtctl::Error& e) {
         forget();
         return e.what();
@@ -157,12 +160,14 @@ std::string ComponentLink::change(StateChange change)
     try {
         return withComponent([&](RTC::RTObject_ptr comp) -> std::string {
             RTC::ExecutionContext_var context = m_client.ownContext(comp);
-            RTC::ReturnCode_t result = change == StateChange::Activate ? context->activate_component(comp)
-                : change == StateChange::Deactivate                    ? context->deactivate_component(comp)
-                                                                       : context->reset_component(comp);
+            RTC::ReturnCode_t result = change == StateChange::Activate
+                ? context->activate_component(comp)
+                : change == StateChange::Deactivate ? context->deactivate_component(comp)
+                                                    : context->reset_component(comp);
             if (result != RTC::RTC_OK)
-                return std::string("cannot ") + verb + " " + m_spec + ": " + rtctl::returnCodeName(result) +
-                    " (state " + rtctl::stateName(context->get_component_state(comp)) + ")";
+                return std::string("cannot ") + verb + " " + m_spec + ": " +
+                    rtctl::returnCodeName(result) + " (state " +
+                    rtctl::stateName(context->get_component_state(comp)) + ")";
             return "";
         });
     } catch (const CORBA::Exception& e) {

@@ -53,7 +53,8 @@ private:
     void forget();
     // Runs call on the component; when the reference held no longer reaches
     // it (the program was restarted), looks it up again and runs call once more.
-    template <class Call> auto withComponent(Call call);
+    template <class Call>
+    auto withComponent(Call call);
 
     rtctl::Client& m_client;
     const std::string m_spec;

@@ -212,7 +212,8 @@ void CompositeStream::receive()
     m_lastEncoded = Clock::now();
     if (image.width == 0 || image.height == 0 || image.pixels.length() != bytes)
         return; // not a picture this page can show
-    cv::Mat picture(image.height, image.width, CV_8UC3, const_cast<CORBA::Octet*>(image.pixels.get_buffer()));
+    cv::Mat picture(image.height, image.width, CV_8UC3,
+                    const_cast<CORBA::Octet*>(image.pixels.get_buffer()));
     std::vector<unsigned char> jpeg;
     if (!cv::imencode(".jpg", picture, jpeg, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality}))
         return;
@@ -235,10 +236,12 @@ void CompositeStream::publish(const std::string& jpeg, int width, int height)
     m_changed.notify_all();
 }
 
-bool CompositeStream::waitNewer(std::uint64_t after, std::chrono::milliseconds timeout, CompositeFrame& frame)
+bool CompositeStream::waitNewer(std::uint64_t after, std::chrono::milliseconds timeout,
+                                CompositeFrame& frame)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    bool arrived = m_changed.wait_for(lock, timeout, [&] { return m_stopping || m_latest.sequence > after; });
+    bool arrived =
+        m_changed.wait_for(lock, timeout, [&] { return m_stopping || m_latest.sequence > after; });
     if (!arrived || m_latest.sequence <= after)
         return false;
     frame = m_latest;

@@ -12,18 +12,23 @@ std::string configFileProblem(const ParameterValues& values)
 {
     for (const auto& [name, value] : values) {
         bool blank_edge = !value.empty() &&
-            (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t');
-        if (blank_edge || (!value.empty() && value.back() == '\\') || value.find_first_of("\r\n") != std::string::npos)
-            return name + ": the value \"" + value + "\" cannot be written to a configuration file as it is";
+            (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+             value.back() == '\t');
+        if (blank_edge || (!value.empty() && value.back() == '\\') ||
+            value.find_first_of("\r\n") != std::string::npos)
+            return name + ": the value \"" + value +
+                "\" cannot be written to a configuration file as it is";
         if (name.find_first_of(" \t:=#!\r\n") != std::string::npos)
             return "the parameter name \"" + name + "\" cannot be written to a configuration file";
     }
     return "";
 }
 
-std::string configFileText(const std::string& component, const std::string& saved_at, const ParameterValues& values)
+std::string configFileText(const std::string& component, const std::string& saved_at,
+                           const ParameterValues& values)
 {
-    std::string text = "# " + component + ": configuration saved by skyplan-tune at " + saved_at + "\n";
+    std::string text =
+        "# " + component + ": configuration saved by skyplan-tune at " + saved_at + "\n";
     for (const auto& [name, value] : values)
         text += "conf.default." + name + ": " + value + "\n";
     return text;
@@ -32,7 +37,7 @@ std::string configFileText(const std::string& component, const std::string& save
 std::string utcTimestamp()
 {
     std::time_t now = std::time(nullptr);
-    std::tm parts {};
+    std::tm parts{};
     gmtime_r(&now, &parts);
     char text[64];
     std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S UTC", &parts);

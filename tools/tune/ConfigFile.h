@@ -14,7 +14,8 @@ namespace tune {
 std::string configFileProblem(const ParameterValues& values);
 
 // The file's text; saved_at is the time as the comment should show it.
-std::string configFileText(const std::string& component, const std::string& saved_at, const ParameterValues& values);
+std::string configFileText(const std::string& component, const std::string& saved_at,
+                           const ParameterValues& values);
 
 // "2026-12-23 17:40:02 UTC" for the comment line.
 std::string utcTimestamp();

@@ -114,8 +114,8 @@ bool parseChoices(const std::string& text, Constraint& c)
     std::size_t begin = 0;
     while (true) {
         std::size_t comma = inner.find(',', begin);
-        std::string choice =
-            trimmed(inner.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+        std::string choice = trimmed(
+            inner.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
         if (choice.empty())
             return false;
         c.choices.push_back(choice);
@@ -174,7 +174,8 @@ Constraint parseConstraint(const std::string& text)
     }
     parsed = Constraint();
     parsed.text = c.text;
-    if (parseRange(withoutSpaces(c.text), parsed) && (!parsed.hasMin || !parsed.hasMax || parsed.min <= parsed.max)) {
+    if (parseRange(withoutSpaces(c.text), parsed) &&
+        (!parsed.hasMin || !parsed.hasMax || parsed.min <= parsed.max)) {
         parsed.kind = Constraint::Kind::Range;
         return parsed;
     }
@@ -205,9 +206,11 @@ std::string checkValue(const std::string& name, const Constraint& c, const std::
     return "";
 }
 
-std::vector<ParameterControl> declareControls(const std::vector<std::string>& parameter_names,
-    const std::map<std::string, std::string>& profile, const std::map<std::string, std::string>& widget_set,
-    const std::map<std::string, std::string>& constraint_set)
+std::vector<ParameterControl>
+declareControls(const std::vector<std::string>& parameter_names,
+                const std::map<std::string, std::string>& profile,
+                const std::map<std::string, std::string>& widget_set,
+                const std::map<std::string, std::string>& constraint_set)
 {
     std::vector<ParameterControl> controls;
     for (const auto& name : parameter_names) {
@@ -221,10 +224,11 @@ std::vector<ParameterControl> declareControls(const std::vector<std::string>& pa
             constraint = lookup(constraint_set, name);
         control.widget = parseWidget(widget ? *widget : "text");
         control.constraint = parseConstraint(constraint ? *constraint : "");
-        bool ranged = control.constraint.kind == Constraint::Kind::Range && control.constraint.hasMin &&
-            control.constraint.hasMax;
+        bool ranged = control.constraint.kind == Constraint::Kind::Range &&
+            control.constraint.hasMin && control.constraint.hasMax;
         if ((control.widget.kind == WidgetKind::Slider && !ranged) ||
-            (control.widget.kind == WidgetKind::Radio && control.constraint.kind != Constraint::Kind::Choices))
+            (control.widget.kind == WidgetKind::Radio &&
+             control.constraint.kind != Constraint::Kind::Choices))
             control.widget.kind = WidgetKind::Text;
         controls.push_back(control);
     }

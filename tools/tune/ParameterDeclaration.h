@@ -37,7 +37,8 @@ Constraint parseConstraint(const std::string& text);
 // "" when the value satisfies the constraint, otherwise why not, as one
 // sentence naming the parameter ("Coord_X_A: 300 is outside 0<=x<=257").
 // A range whose bounds are whole numbers takes whole numbers only.
-std::string checkValue(const std::string& name, const Constraint& constraint, const std::string& value);
+std::string checkValue(const std::string& name, const Constraint& constraint,
+                       const std::string& value);
 
 struct ParameterControl {
     std::string name;
@@ -50,9 +51,11 @@ struct ParameterControl {
 // where the profile has none, from the "__widget__" / "__constraints__" sets.
 // A slider needs a range and a radio its choices: without them they become
 // text fields.
-std::vector<ParameterControl> declareControls(const std::vector<std::string>& parameter_names,
-    const std::map<std::string, std::string>& profile_properties, const std::map<std::string, std::string>& widget_set,
-    const std::map<std::string, std::string>& constraint_set);
+std::vector<ParameterControl>
+declareControls(const std::vector<std::string>& parameter_names,
+                const std::map<std::string, std::string>& profile_properties,
+                const std::map<std::string, std::string>& widget_set,
+                const std::map<std::string, std::string>& constraint_set);
 
 const char* widgetName(WidgetKind kind);
 

@@ -10,7 +10,8 @@ namespace tune {
 
 namespace {
 
-bool integerValue(const std::map<std::string, std::string>& values, const std::string& name, int& out)
+bool integerValue(const std::map<std::string, std::string>& values, const std::string& name,
+                  int& out)
 {
     auto found = values.find(name);
     if (found == values.end() || found->second.empty())
@@ -32,7 +33,8 @@ std::vector<SlotOutline> slotOutlines(const std::map<std::string, std::string>& 
         const skyplan::SlotLayout& layout = skyplan::kSlotLayouts[slot];
         const std::string letter(1, layout.letter);
         int x = 0, y = 0;
-        if (!integerValue(values, "Coord_X_" + letter, x) || !integerValue(values, "Coord_Y_" + letter, y))
+        if (!integerValue(values, "Coord_X_" + letter, x) ||
+            !integerValue(values, "Coord_Y_" + letter, y))
             return {};
         int left = std::max(x - skyplan::kWindowLeft, 0);
         int top = std::max(y - skyplan::kWindowTop, 0);

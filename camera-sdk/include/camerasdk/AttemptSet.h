@@ -9,16 +9,15 @@
 
 namespace skyplan {
 
-class AttemptSet
-{
+class AttemptSet {
 public:
-  // False, with the set unchanged, when the text is not such a list.
-  bool parse(const std::string& text);
-  bool contains(long attempt) const;
-  bool empty() const { return m_ranges.empty(); }
+    // False, with the set unchanged, when the text is not such a list.
+    bool parse(const std::string& text);
+    bool contains(long attempt) const;
+    bool empty() const { return m_ranges.empty(); }
 
 private:
-  std::vector<std::pair<long, long>> m_ranges;  // inclusive bounds
+    std::vector<std::pair<long, long>> m_ranges; // inclusive bounds
 };
 
-}  // namespace skyplan
+} // namespace skyplan

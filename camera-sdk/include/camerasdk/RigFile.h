@@ -21,4 +21,4 @@ bool loadRigFile(const std::string& path, RigDescription& rig, std::string* erro
 // Relative file sources in a rig file name files beside the rig file.
 void resolveRigSources(RigDescription& rig, const std::string& rigPath);
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -20,7 +20,10 @@ template <class Object, class Func>
 class Async_t : public Async {
 public:
     Async_t(Object* obj, Func func, bool auto_delete = false)
-        : m_obj(obj), m_func(func), m_autoDelete(auto_delete) {}
+        : m_obj(obj)
+        , m_func(func)
+        , m_autoDelete(auto_delete)
+    { }
 
     ~Async_t() override
     {

@@ -8,7 +8,9 @@ class TimeValue {
 public:
     TimeValue(long sec = 0, long usec = 0);
     // Whole seconds given as an int pick this one, not the double form.
-    TimeValue(int sec) : TimeValue(static_cast<long>(sec), 0L) {}
+    TimeValue(int sec)
+        : TimeValue(static_cast<long>(sec), 0L)
+    { }
     TimeValue(double seconds);
 
     long sec() const { return m_sec; }

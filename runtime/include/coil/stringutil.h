@@ -98,7 +98,8 @@ bool stringTo(std::vector<T>& val, const char* str)
     std::size_t begin = 0;
     while (true) {
         std::size_t end = text.find(',', begin);
-        std::string item = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        std::string item =
+            text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
         T element{};
         if (!stringTo(element, item.c_str()))
             return false;

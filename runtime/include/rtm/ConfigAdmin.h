@@ -82,7 +82,7 @@ private:
         std::function<bool(const std::string&)> apply;
         std::function<bool(const std::string&)> check;
         std::string appliedText;
-        std::string effectiveText;  // the last text that converted
+        std::string effectiveText; // the last text that converted
         bool haveEffective = false;
     };
     struct Set {
@@ -90,7 +90,8 @@ private:
         coil::Properties values;
     };
 
-    bool bind(const std::string& name, const std::string& def, std::function<bool(const std::string&)> apply,
+    bool bind(const std::string& name, const std::string& def,
+              std::function<bool(const std::string&)> apply,
               std::function<bool(const std::string&)> check);
     const Binding* findBinding(const std::string& name) const;
     // Puts the binding's value in effect back into the set its text came from.

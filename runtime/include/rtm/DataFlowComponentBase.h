@@ -10,9 +10,11 @@ class Manager;
 
 class DataFlowComponentBase : public RTObject_impl {
 public:
-    explicit DataFlowComponentBase(Manager* manager) : RTObject_impl(manager) {}
+    explicit DataFlowComponentBase(Manager* manager)
+        : RTObject_impl(manager)
+    { }
     ~DataFlowComponentBase() override = default;
-    void init() {}
+    void init() { }
 };
 
 } // namespace RTC

@@ -9,43 +9,43 @@
 namespace RTC {
 
 template <class DataType>
-class InPort : public InPortBase
-{
+class InPort : public InPortBase {
 public:
-  InPort(const char* name, DataType& value)
-    : InPortBase(name, dataTypeName<DataType>().c_str(), &InPort::makeRecord),
-      m_value(value)
-  {
-  }
+    InPort(const char* name, DataType& value)
+        : InPortBase(name, dataTypeName<DataType>().c_str(), &InPort::makeRecord)
+        , m_value(value)
+    { }
 
-  // Moves the oldest waiting record into the bound variable. With nothing
-  // waiting the bound variable keeps its contents and the result is false.
-  bool read()
-  {
-    std::unique_ptr<InPortRecord> record = takeOldest();
-    if (!record)
-      return false;
-    takeRecordContents(static_cast<Record&>(*record).value, m_value);
-    recycle(std::move(record));
-    return true;
-  }
+    // Moves the oldest waiting record into the bound variable. With nothing
+    // waiting the bound variable keeps its contents and the result is false.
+    bool read()
+    {
+        std::unique_ptr<InPortRecord> record = takeOldest();
+        if (!record)
+            return false;
+        takeRecordContents(static_cast<Record&>(*record).value, m_value);
+        recycle(std::move(record));
+        return true;
+    }
 
 private:
-  struct Record : InPortRecord
-  {
-    DataType value;
-    void decode(CdrSource& in) override { decodeRecord(value, in); }
-    std::size_t storageBytes() const override { return recordStorageBytes(value); }
-    void forEachLent(const std::function<void(const void*)>& visit) const override
+    struct Record : InPortRecord {
+        DataType value;
+        void decode(CdrSource& in) override { decodeRecord(value, in); }
+        std::size_t storageBytes() const override { return recordStorageBytes(value); }
+        void forEachLent(const std::function<void(const void*)>& visit) const override
+        {
+            forEachLentStorage(value, visit);
+        }
+        void forgetLent() override { forgetLentStorage(value); }
+    };
+
+    static std::unique_ptr<InPortRecord> makeRecord()
     {
-      forEachLentStorage(value, visit);
+        return std::unique_ptr<InPortRecord>(new Record);
     }
-    void forgetLent() override { forgetLentStorage(value); }
-  };
 
-  static std::unique_ptr<InPortRecord> makeRecord() { return std::unique_ptr<InPortRecord>(new Record); }
-
-  DataType& m_value;
+    DataType& m_value;
 };
 
 } // namespace RTC

@@ -28,84 +28,82 @@ class RecordBuffer;
 class WriterWatch;
 struct ConnectionPolicy;
 struct PortSettings;
-}
+} // namespace dataport
 
-class InPortBase : public PortBase
-{
+class InPortBase : public PortBase {
 public:
-  // The middleware's default buffer: eight records, the oldest overwritten
-  // when full.
-  static constexpr std::size_t kBufferLength = 8;
+    // The middleware's default buffer: eight records, the oldest overwritten
+    // when full.
+    static constexpr std::size_t kBufferLength = 8;
 
-  InPortBase(const char* name, const char* data_type, RecordFactory factory);
-  ~InPortBase() override;
+    InPortBase(const char* name, const char* data_type, RecordFactory factory);
+    ~InPortBase() override;
 
-  // True while an unread record is waiting.
-  bool isNew();
-  // The number of records waiting.
-  std::size_t waiting() const;
+    // True while an unread record is waiting.
+    bool isNew();
+    // The number of records waiting.
+    std::size_t waiting() const;
 
-  // Called on the receiving thread each time a record has been queued (the
-  // moment of the middleware's ON_RECEIVED listeners); keep it short, it
-  // holds up the writer's call. An empty function removes it.
-  void setOnReceived(std::function<void()> callback);
+    // Called on the receiving thread each time a record has been queued (the
+    // moment of the middleware's ON_RECEIVED listeners); keep it short, it
+    // holds up the writer's call. An empty function removes it.
+    void setOnReceived(std::function<void()> callback);
 
-  const std::string& dataType() const { return m_dataType; }
+    const std::string& dataType() const { return m_dataType; }
 
-  // Records larger than this many bytes are refused before anything is
-  // allocated for them; the ORB's giopMaxMsgSize unless set (the
-  // component's port.inport.<name>.max_record_size).
-  void setMaxRecordSize(std::size_t bytes);
-  std::size_t maxRecordSize() const;
+    // Records larger than this many bytes are refused before anything is
+    // allocated for them; the ORB's giopMaxMsgSize unless set (the
+    // component's port.inport.<name>.max_record_size).
+    void setMaxRecordSize(std::size_t bytes);
+    std::size_t maxRecordSize() const;
 
-  // Takes one record of the port's type in plain CDR, as a connected writer
-  // would; for hosts that move records without an ORB connection.
-  OpenRTM::PortStatus putCdr(const unsigned char* data, std::size_t size,
-                             bool little_endian = true);
+    // Takes one record of the port's type in plain CDR, as a connected writer
+    // would; for hosts that move records without an ORB connection.
+    OpenRTM::PortStatus putCdr(const unsigned char* data, std::size_t size,
+                               bool little_endian = true);
 
-  // Withdraws the InPortCdr object offered for a connection that did not
-  // come about.
-  ReturnCode_t notify_connect(ConnectorProfile& connector_profile) override;
+    // Withdraws the InPortCdr object offered for a connection that did not
+    // come about.
+    ReturnCode_t notify_connect(ConnectorProfile& connector_profile) override;
 
-  // Takes the process's defaults for new connections from its settings
-  // (dataport.stall_timeout, dataport.give_up_time,
-  // dataport.allow_dup_connection); a component's ports get them when added.
-  void applySettings(const coil::Properties& settings);
+    // Takes the process's defaults for new connections from its settings
+    // (dataport.stall_timeout, dataport.give_up_time,
+    // dataport.allow_dup_connection); a component's ports get them when added.
+    void applySettings(const coil::Properties& settings);
 
 protected:
-  std::unique_ptr<InPortRecord> takeOldest();
-  void recycle(std::unique_ptr<InPortRecord> record);
+    std::unique_ptr<InPortRecord> takeOldest();
+    void recycle(std::unique_ptr<InPortRecord> record);
 
-  ReturnCode_t publishInterfaces(ConnectorProfile& connector_profile) override;
-  ReturnCode_t subscribeInterfaces(const ConnectorProfile& connector_profile) override;
-  void unsubscribeInterfaces(const ConnectorProfile& connector_profile) override;
-  void describeConnection(ConnectorProfile& connector_profile) const override;
+    ReturnCode_t publishInterfaces(ConnectorProfile& connector_profile) override;
+    ReturnCode_t subscribeInterfaces(const ConnectorProfile& connector_profile) override;
+    void unsubscribeInterfaces(const ConnectorProfile& connector_profile) override;
+    void describeConnection(ConnectorProfile& connector_profile) const override;
 
 private:
-  struct Connection
-  {
-    PortableServer::ObjectId_var objectId;
-    // Records its writer put that the port took.
-    std::shared_ptr<std::atomic<unsigned long long>> received;
-  };
+    struct Connection {
+        PortableServer::ObjectId_var objectId;
+        // Records its writer put that the port took.
+        std::shared_ptr<std::atomic<unsigned long long>> received;
+    };
 
-  void watchWriters(const ConnectorProfile& connector_profile,
-                    std::shared_ptr<const std::atomic<unsigned long long>> received,
-                    const dataport::ConnectionPolicy& policy);
-  // Forgets a connection whose writer is gone, and tells the writer's port.
-  void forgetConnection(const std::string& connector_id, const std::string& reason);
+    void watchWriters(const ConnectorProfile& connector_profile,
+                      std::shared_ptr<const std::atomic<unsigned long long>> received,
+                      const dataport::ConnectionPolicy& policy);
+    // Forgets a connection whose writer is gone, and tells the writer's port.
+    void forgetConnection(const std::string& connector_id, const std::string& reason);
 
-  void releaseConnection(const std::string& connector_id);
+    void releaseConnection(const std::string& connector_id);
 
-  const std::string m_dataType;
-  std::shared_ptr<dataport::RecordBuffer> m_buffer;
-  mutable std::mutex m_connectionsMutex;
-  PortableServer::POA_var m_poa;  // where the InPortCdr objects live
-  // One InPortCdr object per connection, by connector id.
-  std::map<std::string, Connection> m_connections;
-  std::unique_ptr<dataport::PortSettings> m_settings;
-  // Notices writers that are gone; declared last, so it stops first.
-  std::unique_ptr<dataport::WriterWatch> m_writerWatch;
+    const std::string m_dataType;
+    std::shared_ptr<dataport::RecordBuffer> m_buffer;
+    mutable std::mutex m_connectionsMutex;
+    PortableServer::POA_var m_poa; // where the InPortCdr objects live
+    // One InPortCdr object per connection, by connector id.
+    std::map<std::string, Connection> m_connections;
+    std::unique_ptr<dataport::PortSettings> m_settings;
+    // Notices writers that are gone; declared last, so it stops first.
+    std::unique_ptr<dataport::WriterWatch> m_writerWatch;
 };
 
 } // namespace RTC

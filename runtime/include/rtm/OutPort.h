@@ -9,27 +9,26 @@
 namespace RTC {
 
 template <class DataType>
-class OutPort : public OutPortBase
-{
+class OutPort : public OutPortBase {
 public:
-  OutPort(const char* name, DataType& value)
-    : OutPortBase(name, dataTypeName<DataType>().c_str()), m_value(value)
-  {
-  }
+    OutPort(const char* name, DataType& value)
+        : OutPortBase(name, dataTypeName<DataType>().c_str())
+        , m_value(value)
+    { }
 
-  // Sends the bound record to every connected InPort.
-  bool write() { return deliver(&m_value, &OutPort::marshal); }
+    // Sends the bound record to every connected InPort.
+    bool write() { return deliver(&m_value, &OutPort::marshal); }
 
-  // Sends `value` instead of the bound record.
-  bool write(const DataType& value) { return deliver(&value, &OutPort::marshal); }
+    // Sends `value` instead of the bound record.
+    bool write(const DataType& value) { return deliver(&value, &OutPort::marshal); }
 
 private:
-  static void marshal(const void* record, MarshalledRecord& out)
-  {
-    marshalRecord(*static_cast<const DataType*>(record), out);
-  }
+    static void marshal(const void* record, MarshalledRecord& out)
+    {
+        marshalRecord(*static_cast<const DataType*>(record), out);
+    }
 
-  DataType& m_value;
+    DataType& m_value;
 };
 
 } // namespace RTC

@@ -66,18 +66,19 @@ protected:
     // Forgets what subscribeInterfaces took for this connection.
     virtual void unsubscribeInterfaces(const ConnectorProfile& connector_profile) = 0;
     // Called after a connection has been stored / removed.
-    virtual void onConnected(const ConnectorProfile& connector_profile) {}
-    virtual void onDisconnected(const std::string& connector_id) {}
+    virtual void onConnected(const ConnectorProfile& connector_profile) { }
+    virtual void onDisconnected(const std::string& connector_id) { }
     // Adds a connection's live state (counters, stalled or not) to a copy of
     // its profile that is about to be handed out; the stored profile keeps
     // only what the connection was made with.
-    virtual void describeConnection(ConnectorProfile& connector_profile) const {}
+    virtual void describeConnection(ConnectorProfile& connector_profile) const { }
 
     // The ports of a connection other than this one.
     std::vector<PortService_var> otherPorts(const ConnectorProfile& connector_profile);
 
     // Lists an interface in the port profile (instance name, type name, polarity).
-    void appendInterface(const char* instance_name, const char* type_name, PortInterfacePolarity polarity);
+    void appendInterface(const char* instance_name, const char* type_name,
+                         PortInterfacePolarity polarity);
 
     // Removes a connection from the port profile.
     void eraseConnector(const std::string& connector_id);

@@ -18,17 +18,16 @@ namespace dataport {
 using RecordBytes = std::vector<unsigned char>;
 
 enum class PutOutcome {
-  Taken,         // PORT_OK
-  NotTaken,      // the reader answered, without taking it (BUFFER_FULL, ...)
-  RecordRefused, // this record cannot be sent (too large, ...); the reader is fine
-  Stalled,       // no answer in time, or no connection to the reader now
-  Gone           // the reader's object no longer exists
+    Taken, // PORT_OK
+    NotTaken, // the reader answered, without taking it (BUFFER_FULL, ...)
+    RecordRefused, // this record cannot be sent (too large, ...); the reader is fine
+    Stalled, // no answer in time, or no connection to the reader now
+    Gone // the reader's object no longer exists
 };
 
-struct PutResult
-{
-  PutOutcome outcome = PutOutcome::Stalled;
-  std::string detail;  // the exception's or status's name
+struct PutResult {
+    PutOutcome outcome = PutOutcome::Stalled;
+    std::string detail; // the exception's or status's name
 };
 
 // OpenRTM::InPortCdr::put with the record's pieces written into the request

@@ -9,41 +9,40 @@
 namespace RTC {
 namespace dataport {
 
-class ConnectionHealth
-{
+class ConnectionHealth {
 public:
-  using Clock = std::chrono::steady_clock;
-  enum class Change { None, Stalled, Resumed, GiveUp };
+    using Clock = std::chrono::steady_clock;
+    enum class Change { None, Stalled, Resumed, GiveUp };
 
-  explicit ConnectionHealth(double give_up_seconds)
-    : m_giveUp(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(give_up_seconds)))
-  {
-  }
+    explicit ConnectionHealth(double give_up_seconds)
+        : m_giveUp(std::chrono::duration_cast<Clock::duration>(
+              std::chrono::duration<double>(give_up_seconds)))
+    { }
 
-  bool stalled() const { return m_stalled; }
+    bool stalled() const { return m_stalled; }
 
-  Change answered()
-  {
-    if (!m_stalled)
-      return Change::None;
-    m_stalled = false;
-    return Change::Resumed;
-  }
-
-  Change failed(Clock::time_point now)
-  {
-    if (!m_stalled) {
-      m_stalled = true;
-      m_failingSince = now;
-      return Change::Stalled;
+    Change answered()
+    {
+        if (!m_stalled)
+            return Change::None;
+        m_stalled = false;
+        return Change::Resumed;
     }
-    return now - m_failingSince >= m_giveUp ? Change::GiveUp : Change::None;
-  }
+
+    Change failed(Clock::time_point now)
+    {
+        if (!m_stalled) {
+            m_stalled = true;
+            m_failingSince = now;
+            return Change::Stalled;
+        }
+        return now - m_failingSince >= m_giveUp ? Change::GiveUp : Change::None;
+    }
 
 private:
-  Clock::duration m_giveUp;
-  bool m_stalled = false;
-  Clock::time_point m_failingSince;
+    Clock::duration m_giveUp;
+    bool m_stalled = false;
+    Clock::time_point m_failingSince;
 };
 
 } // namespace dataport

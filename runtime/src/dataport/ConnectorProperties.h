@@ -17,8 +17,7 @@ PropertyMap stringProperties(const SDOPackage::NVList& list);
 std::string stringProperty(const SDOPackage::NVList& list, const std::string& key);
 
 // Replaces the entry of that name, or appends one.
-void setStringProperty(SDOPackage::NVList& list, const std::string& key,
-                       const std::string& value);
+void setStringProperty(SDOPackage::NVList& list, const std::string& key, const std::string& value);
 void setAnyProperty(SDOPackage::NVList& list, const std::string& key, const CORBA::Any& value);
 
 // A new reference to the object stored under key, or nil.

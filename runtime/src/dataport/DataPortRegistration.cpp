@@ -13,25 +13,25 @@ namespace RTC {
 
 bool RTObject_impl::addInPort(const char* name, InPortBase& inport)
 {
-  if (name && *name)
-    inport.setName(name);
-  if (m_manager)
-    inport.applySettings(m_manager->getConfig());
-  std::string problem;
-  inport.setMaxRecordSize(
-      maxRecordSizeSetting(m_properties, plainPortName(inport), omniORB::giopMaxMsgSize(), problem));
-  if (!problem.empty())
-    log::error(getInstanceName() + ": " + problem);
-  return addPort(inport);
+    if (name && *name)
+        inport.setName(name);
+    if (m_manager)
+        inport.applySettings(m_manager->getConfig());
+    std::string problem;
+    inport.setMaxRecordSize(maxRecordSizeSetting(m_properties, plainPortName(inport),
+                                                 omniORB::giopMaxMsgSize(), problem));
+    if (!problem.empty())
+        log::error(getInstanceName() + ": " + problem);
+    return addPort(inport);
 }
 
 bool RTObject_impl::addOutPort(const char* name, OutPortBase& outport)
 {
-  if (name && *name)
-    outport.setName(name);
-  if (m_manager)
-    outport.applySettings(m_manager->getConfig());
-  return addPort(outport);
+    if (name && *name)
+        outport.setName(name);
+    if (m_manager)
+        outport.applySettings(m_manager->getConfig());
+    return addPort(outport);
 }
 
 } // namespace RTC

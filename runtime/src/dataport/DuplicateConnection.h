@@ -12,7 +12,8 @@ namespace dataport {
 
 // The id of a connection in `existing` whose ports are those of `candidate`
 // in any order, or "" when there is none. Compares references locally.
-std::string duplicateConnection(const ConnectorProfileList& existing, const ConnectorProfile& candidate);
+std::string duplicateConnection(const ConnectorProfileList& existing,
+                                const ConnectorProfile& candidate);
 
 // Empty when the connection may be made; otherwise the port's refusal line.
 // The connection's `dataport.allow_dup_connection` (or the process

@@ -14,71 +14,72 @@ namespace RTC {
 namespace dataport {
 
 template <class Item>
-class PushQueue
-{
+class PushQueue {
 public:
-  enum class Offer { Stored, StoredOverOldest, Full };
+    enum class Offer { Stored, StoredOverOldest, Full };
 
-  PushQueue(const BufferPolicy& buffer, PushPolicy push, unsigned long skip_count)
-    : m_ring(buffer.length), m_full(buffer.full), m_push(push), m_skipCount(skip_count)
-  {
-  }
+    PushQueue(const BufferPolicy& buffer, PushPolicy push, unsigned long skip_count)
+        : m_ring(buffer.length)
+        , m_full(buffer.full)
+        , m_push(push)
+        , m_skipCount(skip_count)
+    { }
 
-  bool empty() const { return m_ring.empty(); }
-  bool full() const { return m_ring.full(); }
-  std::size_t size() const { return m_ring.size(); }
+    bool empty() const { return m_ring.empty(); }
+    bool full() const { return m_ring.full(); }
+    std::size_t size() const { return m_ring.size(); }
 
-  // Stores a record. A full buffer overwrites its oldest record, or, with
-  // do_nothing and block, answers Full and keeps what it has.
-  Offer offer(Item item)
-  {
-    if (m_ring.full() && m_full != FullPolicy::Overwrite)
-      return Offer::Full;
-    bool overwrote = m_ring.push(std::move(item)).has_value();
-    return overwrote ? Offer::StoredOverOldest : Offer::Stored;
-  }
-
-  // Takes what the push policy sends now, oldest first; `passed_over` gets
-  // the number of records the policy drops without sending.
-  std::vector<Item> take(std::size_t& passed_over)
-  {
-    std::vector<Item> send;
-    passed_over = 0;
-    switch (m_push) {
-    case PushPolicy::All:
-      while (auto item = m_ring.pop())
-        send.push_back(std::move(*item));
-      break;
-    case PushPolicy::Fifo:
-      if (auto item = m_ring.pop())
-        send.push_back(std::move(*item));
-      break;
-    case PushPolicy::Skip:
-      // One sent, then skip_count passed over, counted across wakes.
-      while (auto item = m_ring.pop()) {
-        if (m_sinceSent++ % (m_skipCount + 1) == 0)
-          send.push_back(std::move(*item));
-        else
-          ++passed_over;
-      }
-      break;
-    case PushPolicy::New:
-      while (auto item = m_ring.pop()) {
-        if (!send.empty())
-          ++passed_over;
-        send.assign(1, std::move(*item));
-      }
-      break;
+    // Stores a record. A full buffer overwrites its oldest record, or, with
+    // do_nothing and block, answers Full and keeps what it has.
+    Offer offer(Item item)
+    {
+        if (m_ring.full() && m_full != FullPolicy::Overwrite)
+            return Offer::Full;
+        bool overwrote = m_ring.push(std::move(item)).has_value();
+        return overwrote ? Offer::StoredOverOldest : Offer::Stored;
     }
-    return send;
-  }
+
+    // Takes what the push policy sends now, oldest first; `passed_over` gets
+    // the number of records the policy drops without sending.
+    std::vector<Item> take(std::size_t& passed_over)
+    {
+        std::vector<Item> send;
+        passed_over = 0;
+        switch (m_push) {
+        case PushPolicy::All:
+            while (auto item = m_ring.pop())
+                send.push_back(std::move(*item));
+            break;
+        case PushPolicy::Fifo:
+            if (auto item = m_ring.pop())
+                send.push_back(std::move(*item));
+            break;
+        case PushPolicy::Skip:
+            // One sent, then skip_count passed over, counted across wakes.
+            while (auto item = m_ring.pop()) {
+                if (m_sinceSent++ % (m_skipCount + 1) == 0)
+                    send.push_back(std::move(*item));
+                else
+                    ++passed_over;
+            }
+            break;
+        case PushPolicy::New:
+            while (auto item = m_ring.pop()) {
+                if (!send.empty())
+                    ++passed_over;
+                send.assign(1, std::move(*item));
+            }
+            break;
+        }
+        return send;
+    }
 
 private:
-  RingBuffer<Item> m_ring;
-  const FullPolicy m_full;
-  const PushPolicy m_push;
-  const unsigned long m_skipCount;
-  unsigned long long m_sinceSent = 0;
+    RingBuffer<Item> m_ring;
+    const FullPolicy m_full;
+    const PushPolicy m_push;
+    const unsigned long m_skipCount;
+    unsigned long long m_sinceSent = 0;
 };
 
 } // namespace dataport

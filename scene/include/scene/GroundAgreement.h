@@ -28,15 +28,16 @@ cv::Mat slotShadeFrame(int slot);
 cv::Mat slotOwners(const cv::Mat& shadeComposite, int margin = 3);
 
 struct GroundAgreement {
-  std::array<double, 8> meanAbsDiff{};  // per slot, mean over the three channels
-  std::array<int, 8> pixels{};          // compared pixels per slot
-  double coveredFraction = 0;           // share of the composite compared
-  int worstSlot = -1;                   // slot with the largest difference
-  double worst = 0;
+    std::array<double, 8> meanAbsDiff{}; // per slot, mean over the three channels
+    std::array<int, 8> pixels{}; // compared pixels per slot
+    double coveredFraction = 0; // share of the composite compared
+    int worstSlot = -1; // slot with the largest difference
+    double worst = 0;
 };
 
 // Compares two 471x495 CV_8UC3 images over the areas of `owners`.
 // Returns worstSlot -1 when the inputs do not fit together.
-GroundAgreement compareWithGround(const cv::Mat& composite, const cv::Mat& ground, const cv::Mat& owners);
+GroundAgreement compareWithGround(const cv::Mat& composite, const cv::Mat& ground,
+                                  const cv::Mat& owners);
 
-}  // namespace skyplan
+} // namespace skyplan

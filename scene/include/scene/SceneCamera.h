@@ -14,8 +14,8 @@ namespace skyplan {
 
 constexpr int kSceneFrameWidth = 320;
 constexpr int kSceneFrameHeight = 240;
-constexpr int kGroundPlaneWidth = 471;   // composite columns
-constexpr int kGroundPlaneHeight = 495;  // composite rows
+constexpr int kGroundPlaneWidth = 471; // composite columns
+constexpr int kGroundPlaneHeight = 495; // composite rows
 
 // Frame of camera `slot` ('A'..'H') at `frameIndex`: out becomes a 320x240
 // CV_8UC3 BGR image. Returns false (out left empty) for any other slot.
@@ -28,19 +28,19 @@ bool renderSceneCamera(char slot, long frameIndex, cv::Mat& out);
 // frame before and draws the objects where they are now. Every frame equals
 // renderSceneCamera's for the same index. One thread at a time.
 class SceneCameraStream {
- public:
-  // False from valid() for any slot but 'A'..'H'.
-  explicit SceneCameraStream(char slot);
-  bool valid() const { return slot_ != 0; }
+public:
+    // False from valid() for any slot but 'A'..'H'.
+    explicit SceneCameraStream(char slot);
+    bool valid() const { return slot_ != 0; }
 
-  // The frame at `frameIndex` (any order of indices); the picture stays
-  // valid until the next call. Empty for an invalid slot.
-  const cv::Mat& render(long frameIndex);
+    // The frame at `frameIndex` (any order of indices); the picture stays
+    // valid until the next call. Empty for an invalid slot.
+    const cv::Mat& render(long frameIndex);
 
- private:
-  char slot_;
-  cv::Mat frame_;
-  std::vector<int> objectPixels_;  // pixels the objects cover in frame_
+private:
+    char slot_;
+    cv::Mat frame_;
+    std::vector<int> objectPixels_; // pixels the objects cover in frame_
 };
 
 // The scene's own overhead rendering in composite coordinates: out becomes
@@ -48,4 +48,4 @@ class SceneCameraStream {
 // `frameIndex`.
 void renderGroundPlane(long frameIndex, cv::Mat& out);
 
-}  // namespace skyplan
+} // namespace skyplan

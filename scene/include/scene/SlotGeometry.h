@@ -10,10 +10,10 @@ namespace skyplan {
 enum class SceneTurn { None, Rotate, QuarterClockwise, QuarterCounterClockwise };
 
 struct SceneSlotView {
-  SceneTurn turn = SceneTurn::None;
-  double angleDeg = 0;  // cv::getRotationMatrix2D convention (positive: counter-clockwise)
-  int canvasX = 0;      // top-left corner of the turned image on the canvas
-  int canvasY = 0;
+    SceneTurn turn = SceneTurn::None;
+    double angleDeg = 0; // cv::getRotationMatrix2D convention (positive: counter-clockwise)
+    int canvasX = 0; // top-left corner of the turned image on the canvas
+    int canvasY = 0;
 };
 
 // The default view of slot 'A'..'H'; false for any other letter.
@@ -34,4 +34,4 @@ bool projectFramePoint(const cv::Matx33d& m, const cv::Point2d& frame, cv::Point
 // Frame row of the horizon: rows below it see the ground.
 double horizonRow();
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -15,35 +15,35 @@ cv::Vec3f yardGroundColour(double u, double v);
 
 // The objects at frameIndex, cheap to evaluate per pixel.
 class YardObjects {
- public:
-  explicit YardObjects(long frameIndex);
+public:
+    explicit YardObjects(long frameIndex);
 
-  // Colour of the object covering (u, v), if any.
-  bool colourAt(double u, double v, cv::Vec3f& colour) const;
+    // Colour of the object covering (u, v), if any.
+    bool colourAt(double u, double v, cv::Vec3f& colour) const;
 
-  // Composite-coordinate box holding every object (for quick rejection).
-  cv::Rect2d bounds() const { return bounds_; }
+    // Composite-coordinate box holding every object (for quick rejection).
+    cv::Rect2d bounds() const { return bounds_; }
 
-  // Box holding object `i` (0 .. kBodies - 1): every position where
-  // colourAt can answer with that object lies in it.
-  static constexpr int kBodies = 4;
-  cv::Rect2d bodyBox(int i) const { return boxes_[i]; }
+    // Box holding object `i` (0 .. kBodies - 1): every position where
+    // colourAt can answer with that object lies in it.
+    static constexpr int kBodies = 4;
+    cv::Rect2d bodyBox(int i) const { return boxes_[i]; }
 
-  // Every composite pixel (CV_8U, 471x495, 255) that some object covers at
-  // some frame index: where a picture of unknown time may differ.
-  static cv::Mat paths();
+    // Every composite pixel (CV_8U, 471x495, 255) that some object covers at
+    // some frame index: where a picture of unknown time may differ.
+    static cv::Mat paths();
 
- private:
-  struct Body {
-    cv::Point2d centre;
-    double cosA, sinA;  // heading
-    double halfLength, halfWidth;
-    double radius;          // > 0: a disc instead of a box
-    cv::Vec3f paint, trim;  // body and its marking (windscreen, stripe)
-  };
-  Body bodies_[kBodies];
-  cv::Rect2d boxes_[kBodies];
-  cv::Rect2d bounds_;
+private:
+    struct Body {
+        cv::Point2d centre;
+        double cosA, sinA; // heading
+        double halfLength, halfWidth;
+        double radius; // > 0: a disc instead of a box
+        cv::Vec3f paint, trim; // body and its marking (windscreen, stripe)
+    };
+    Body bodies_[kBodies];
+    cv::Rect2d boxes_[kBodies];
+    cv::Rect2d bounds_;
 };
 
-}  // namespace skyplan
+} // namespace skyplan

@@ -3,7 +3,7 @@
 // to create the type from.
 #include "ComponentHost.h"
 
-extern "C" void UncreatableInit(RTC::Manager*) {}
+extern "C" void UncreatableInit(RTC::Manager*) { }
 
 int main(int argc, char** argv)
 {

@@ -72,7 +72,9 @@ class Program {
 public:
     Program(const NamingService& ns, const std::string& program, const std::string& instance,
             const std::vector<std::string>& options, const std::vector<std::string>& wrapper = {})
-        : m_ns(ns.address()), m_instance(instance), m_dir("work")
+        : m_ns(ns.address())
+        , m_instance(instance)
+        , m_dir("work")
     {
         std::vector<std::string> args = wrapper;
         if (!wrapper.empty())
@@ -98,9 +100,12 @@ public:
     const TempDir& dir() const { return m_dir; }
     const std::string& instance() const { return m_instance; }
     std::string port(const std::string& name) const { return m_instance + ":" + name; }
-    CommandResult rtctl(const std::vector<std::string>& args) const { return runRtctl(m_ns, args, 60s); }
-    CommandResult call(const std::string& port, const std::string& object, const std::string& operation,
-                       const std::string& value = "") const
+    CommandResult rtctl(const std::vector<std::string>& args) const
+    {
+        return runRtctl(m_ns, args, 60s);
+    }
+    CommandResult call(const std::string& port, const std::string& object,
+                       const std::string& operation, const std::string& value = "") const
     {
         std::vector<std::string> args = {"call", this->port(port), object, operation};
         if (!value.empty())
@@ -132,7 +137,8 @@ private:
 // A rig of eight image-sequence cameras with the default serial numbers,
 // written into dir; serials may be replaced. Start the capture program with
 // camera.source.loop:YES so the one-frame sequences repeat.
-inline std::string writeRig(const TempDir& dir, const Frames& frames, std::vector<std::string> serials = {})
+inline std::string writeRig(const TempDir& dir, const Frames& frames,
+                            std::vector<std::string> serials = {})
 {
     if (serials.empty())
         serials.assign(kSerials, kSerials + 8);

@@ -52,7 +52,8 @@ protected:
     {
         const std::string ior = inputs.file("ior" + std::to_string(++started));
         options.push_back("manager.ior_file:" + ior);
-        auto composer = std::make_unique<Program>(ns, "SkyplanComposerComp", "SkyplanComposer0", options);
+        auto composer =
+            std::make_unique<Program>(ns, "SkyplanComposerComp", "SkyplanComposer0", options);
         CORBA::Object_var object = orb->string_to_object(firstLine(readFile(ior)).c_str());
         component = RTC::RTObject::_narrow(object);
         return composer;
@@ -149,13 +150,15 @@ TEST_F(PortAndConfigFaults, ConnectionsPastTheLimitAreRefusedWithBadParameter)
         // A connection the port has already is no new one.
         EXPECT_EQ(notifyConnect(in, "hostile-0"), RTC::RTC_OK);
         EXPECT_TRUE(composer->process().waitForOutput("connection refused: the port has its " +
-                                                      std::to_string(c.accepted) + " connections (connection_limit; "))
+                                                      std::to_string(c.accepted) +
+                                                      " connections (connection_limit; "))
             << composer->process().describe();
         // Lines at the 1st, 2nd, 4th... refusal only.
         int expectedLines = 0;
         for (int n = 1; n <= 40 - c.accepted; n *= 2)
             ++expectedLines;
-        EXPECT_EQ(composer->process().count("connection refused"), expectedLines) << composer->process().describe();
+        EXPECT_EQ(composer->process().count("connection refused"), expectedLines)
+            << composer->process().describe();
         EXPECT_EQ(composer->rtctl({"cat", composer->instance()}).exitCode, 0);
     }
 }
@@ -164,7 +167,8 @@ TEST_F(PortAndConfigFaults, ConfigurationFromOutsideOnlyForDeclaredParametersWit
 {
     auto composer = startComposer();
     SDOPackage::Configuration_var config = component->get_configuration();
-    auto set = [](const char* id, std::initializer_list<std::pair<const char*, const char*>> values) {
+    auto set = [](const char* id,
+                  std::initializer_list<std::pair<const char*, const char*>> values) {
         SDOPackage::ConfigurationSet s;
         s.id = id;
         s.description = "";
@@ -180,13 +184,15 @@ TEST_F(PortAndConfigFaults, ConfigurationFromOutsideOnlyForDeclaredParametersWit
     struct Case {
         const char* what;
         SDOPackage::ConfigurationSet set;
-        const char* refusal;  // "" accepted
+        const char* refusal; // "" accepted
     };
     const Case cases[] = {
-        {"an undeclared name", set("evil", {{"Bogus", "1"}}), "no configuration parameter is named \"Bogus\""},
+        {"an undeclared name", set("evil", {{"Bogus", "1"}}),
+         "no configuration parameter is named \"Bogus\""},
         {"a value that does not convert", set("evil", {{"Coord_X_A", "abc"}}),
          "configuration parameter \"Coord_X_A\" cannot take \"abc\""},
-        {"declared names, out of range", set("wide", {{"Coord_X_A", "300"}, {"Display_B", "on"}}), ""},
+        {"declared names, out of range", set("wide", {{"Coord_X_A", "300"}, {"Display_B", "on"}}),
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,13 +205,15 @@ TEST_F(PortAndConfigFaults, ConfigurationFromOutsideOnlyForDeclaredParametersWit
         EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
         EXPECT_EQ(refusal.empty(), std::string(c.refusal).empty()) << refusal;
     }
-    EXPECT_THROW(config->set_configuration_parameter("Bogus", CORBA::Any()), SDOPackage::InvalidParameter);
+    EXPECT_THROW(config->set_configuration_parameter("Bogus", CORBA::Any()),
+                 SDOPackage::InvalidParameter);
     // The accepted set is kept; the refused ones left nothing behind.
     SDOPackage::ConfigurationSetList_var sets = config->get_configuration_sets();
     EXPECT_EQ(sets->length(), 2u);
 
     // rtctl: a value that does not convert is refused, and conf get shows the value in effect.
-    const CommandResult bad = composer->rtctl({"conf", composer->instance(), "set", "Coord_Y_A", "x"});
+    const CommandResult bad =
+        composer->rtctl({"conf", composer->instance(), "set", "Coord_Y_A", "x"});
     EXPECT_EQ(bad.exitCode, 1) << bad.describe();
     EXPECT_EQ(countLines(bad.err), 1) << bad.describe();
     EXPECT_EQ(composer->rtctl({"conf", composer->instance(), "get", "Coord_Y_A"}).out, "0\n");
@@ -217,7 +225,7 @@ TEST_F(PortAndConfigFaults, OutOfRangeConfigurationAndWrongRecordShapesFailTheCo
     const Frames small(inputs, "small", 6, {100, 100});
     struct Case {
         const char* what;
-        std::vector<std::string> conf;  // NAME VALUE pairs set before streaming
+        std::vector<std::string> conf; // NAME VALUE pairs set before streaming
         std::vector<std::string> images;
         const char* line;
     };
@@ -225,20 +233,34 @@ TEST_F(PortAndConfigFaults, OutOfRangeConfigurationAndWrongRecordShapesFailTheCo
     std::vector<std::string> mixed = usual.files;
     mixed[3] = small.files[3];
     const Case cases[] = {
-        {"Coord_X_A 258", {"Coord_X_A", "258"}, usual.files, "[ERROR MESSEGE]Configuration Set Error!!"},
-        {"Display_B on", {"Display_B", "on"}, usual.files, "[ERROR MESSEGE]Configuration Set Error!!"},
+        {"Coord_X_A 258",
+         {"Coord_X_A", "258"},
+         usual.files,
+         "[ERROR MESSEGE]Configuration Set Error!!"},
+        {"Display_B on",
+         {"Display_B", "on"},
+         usual.files,
+         "[ERROR MESSEGE]Configuration Set Error!!"},
         {"seven images", {}, seven, "[ERROR MESSEGE]Input Image Count Error!! = [7]"},
-        {"a 100 x 100 frame", {}, mixed, "[ERROR MESSEGE]Skyplan Compose Error!! slot D: frame is 100x100"},
+        {"a 100 x 100 frame",
+         {},
+         mixed,
+         "[ERROR MESSEGE]Skyplan Compose Error!! slot D: frame is 100x100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto composer = startComposer();
         for (std::size_t i = 0; i + 1 < c.conf.size(); i += 2)
-            EXPECT_EQ(composer->rtctl({"conf", composer->instance(), "set", c.conf[i], c.conf[i + 1]}).exitCode, 0);
+            EXPECT_EQ(
+                composer->rtctl({"conf", composer->instance(), "set", c.conf[i], c.conf[i + 1]})
+                    .exitCode,
+                0);
         composer->call("SkyplanControlServ", "SkyplanComposeMode", "SetSkyplanComposeMode", "1");
-        composer->call("SkyplanControlServ", "SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", "1");
+        composer->call("SkyplanControlServ", "SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger",
+                       "1");
         ASSERT_EQ(composer->rtctl({"activate", composer->instance()}).exitCode, 0);
-        std::vector<std::string> inject = {"inject", composer->port("MultiCaptureDataIn"), "--images"};
+        std::vector<std::string> inject = {"inject", composer->port("MultiCaptureDataIn"),
+                                           "--images"};
         inject.insert(inject.end(), c.images.begin(), c.images.end());
         composer->rtctl(inject);
         EXPECT_TRUE(composer->waitForState("ERROR")) << composer->process().describe();
@@ -256,20 +278,23 @@ cv::Mat referenceComposite(const Frames& frames)
     cv::Mat out(skyplan::kCompositeHeight, skyplan::kCompositeWidth, CV_8UC3);
     std::string error;
     skyplan::ReferenceComposition composition(1);
-    EXPECT_TRUE(composition.compose(refs, skyplan::defaultCompositionSettings(), out.data, &error)) << error;
+    EXPECT_TRUE(composition.compose(refs, skyplan::defaultCompositionSettings(), out.data, &error))
+        << error;
     return out;
 }
 
 TEST_F(PortAndConfigFaults, ASnapshotInCaptureModeZeroComposesTheNewestWaitingRecord)
 {
-    const Frames oldest(inputs, "oldest", 11), middle(inputs, "middle", 12), newest(inputs, "newest", 13);
+    const Frames oldest(inputs, "oldest", 11), middle(inputs, "middle", 12),
+        newest(inputs, "newest", 13);
     auto composer = startComposer();
     composer->call("SkyplanControlServ", "SkyplanComposeMode", "SetSkyplanComposeMode", "1");
     composer->call("SkyplanControlServ", "SkyplanCaptureMode", "SetSkyplanCaptureMode", "0");
     ASSERT_EQ(composer->rtctl({"activate", composer->instance()}).exitCode, 0);
     // Three records wait: capture mode 0 with the trigger at 0 reads none.
     for (const Frames* frames : {&oldest, &middle, &newest}) {
-        std::vector<std::string> inject = {"inject", composer->port("MultiCaptureDataIn"), "--images"};
+        std::vector<std::string> inject = {"inject", composer->port("MultiCaptureDataIn"),
+                                           "--images"};
         inject.insert(inject.end(), frames->files.begin(), frames->files.end());
         ASSERT_EQ(composer->rtctl(inject).exitCode, 0);
     }
@@ -287,7 +312,8 @@ TEST_F(PortAndConfigFaults, ASnapshotInCaptureModeZeroComposesTheNewestWaitingRe
     ASSERT_FALSE(snapshot.empty());
     const double toNewest = cv::norm(snapshot, referenceComposite(newest), cv::NORM_L1);
     const double toOldest = cv::norm(snapshot, referenceComposite(oldest), cv::NORM_L1);
-    EXPECT_LT(toNewest * 2, toOldest) << "distance to the newest " << toNewest << ", to the oldest " << toOldest;
+    EXPECT_LT(toNewest * 2, toOldest)
+        << "distance to the newest " << toNewest << ", to the oldest " << toOldest;
     // The older records were dropped, not left for later cycles.
     EXPECT_EQ(composer->state(), "ACTIVE");
 }
@@ -296,15 +322,19 @@ TEST_F(PortAndConfigFaults, RecordsAboveThePortsLimitAreRefusedAndLargeOnesAreNo
 {
     const Frames usual(inputs, "usual", 7);
     {
-        auto composer = startComposer({"カメラ.SkyplanComposer.port.inport.MultiCaptureDataIn.max_record_size:100000"});
-        std::vector<std::string> inject = {"inject", composer->port("MultiCaptureDataIn"), "--images"};
+        auto composer = startComposer(
+            {"カメラ.SkyplanComposer.port.inport.MultiCaptureDataIn.max_record_size:100000"});
+        std::vector<std::string> inject = {"inject", composer->port("MultiCaptureDataIn"),
+                                           "--images"};
         inject.insert(inject.end(), usual.files.begin(), usual.files.end());
         const CommandResult r = composer->rtctl(inject);
         EXPECT_EQ(r.exitCode, 1) << r.describe();
-        EXPECT_TRUE(composer->process().waitForOutput(
-            "InPort MultiCaptureDataIn: refused a record of 1843"))  // eight 320 x 240 frames and their headers
+        EXPECT_TRUE(
+            composer->process().waitForOutput("InPort MultiCaptureDataIn: refused a record of "
+                                              "1843")) // eight 320 x 240 frames and their headers
             << composer->process().describe();
-        EXPECT_NE(composer->process().stderrText().find("more than its max_record_size of 100000"), std::string::npos);
+        EXPECT_NE(composer->process().stderrText().find("more than its max_record_size of 100000"),
+                  std::string::npos);
     }
 
     // Ten records of 61 MB, then ordinary ones, into a composer that does not
@@ -329,15 +359,16 @@ TEST_F(PortAndConfigFaults, RecordsAboveThePortsLimitAreRefusedAndLargeOnesAreNo
         cdr.setByteSwapFlag(true);
         images >>= cdr;
         return std::vector<CORBA::Octet>(static_cast<const CORBA::Octet*>(cdr.bufPtr()),
-                                         static_cast<const CORBA::Octet*>(cdr.bufPtr()) + cdr.bufSize());
+                                         static_cast<const CORBA::Octet*>(cdr.bufPtr()) +
+                                             cdr.bufSize());
     };
     auto composer = startComposer();
     RTC::PortService_var in = port("MultiCaptureDataIn");
     OpenRTM::InPortCdr_var writer = connectWriter(in, "large-writer");
     ASSERT_FALSE(CORBA::is_nil(writer));
     auto put = [&](std::vector<CORBA::Octet>& bytes, int count) {
-        OpenRTM::CdrData data(static_cast<CORBA::ULong>(bytes.size()), static_cast<CORBA::ULong>(bytes.size()),
-                              bytes.data(), false);
+        OpenRTM::CdrData data(static_cast<CORBA::ULong>(bytes.size()),
+                              static_cast<CORBA::ULong>(bytes.size()), bytes.data(), false);
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(writer->put(data), OpenRTM::PORT_OK);
     };
@@ -361,10 +392,11 @@ TEST_F(PortAndConfigFaults, RtctlRefusesAbsurdImagesAndNumbersAndDisconnectsOnly
 {
     // A PNG that declares 15000 x 15000 pixels in a few hundred bytes.
     auto be = [](unsigned v) {
-        return std::string{char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
+        return std::string{char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255),
+                           char(v & 255)};
     };
-    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + "IHDR" + be(15000) + be(15000) +
-                            std::string("\x08\x02\x00\x00\x00", 5) + be(0);
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + "IHDR" + be(15000) +
+        be(15000) + std::string("\x08\x02\x00\x00\x00", 5) + be(0);
     const std::string huge = inputs.write("huge.png", png);
     auto composer = startComposer();
     struct Case {
@@ -373,12 +405,19 @@ TEST_F(PortAndConfigFaults, RtctlRefusesAbsurdImagesAndNumbersAndDisconnectsOnly
         const char* line;
     };
     const Case cases[] = {
-        {{"inject", composer->port("MultiCaptureDataIn"), "--image", huge}, 1, "declares 15000 x 15000 pixels"},
-        {{"dump", composer->port("SkyplanDataOut"), "--out", inputs.file("d"), "--timeout", "1e308"}, 2,
+        {{"inject", composer->port("MultiCaptureDataIn"), "--image", huge},
+         1,
+         "declares 15000 x 15000 pixels"},
+        {{"dump", composer->port("SkyplanDataOut"), "--out", inputs.file("d"), "--timeout",
+          "1e308"},
+         2,
          "--timeout takes a number from 0 to 86400"},
-        {{"dump", composer->port("SkyplanDataOut"), "--out", inputs.file("d"), "--count", "1e30"}, 2,
+        {{"dump", composer->port("SkyplanDataOut"), "--out", inputs.file("d"), "--count", "1e30"},
+         2,
          "--count takes a whole number from 1 to 100000000"},
-        {{"inject", composer->port("MultiCaptureDataIn"), "--image", huge, "--rate", "nan"}, 2, "--rate takes"},
+        {{"inject", composer->port("MultiCaptureDataIn"), "--image", huge, "--rate", "nan"},
+         2,
+         "--rate takes"},
     };
     for (const Case& c : cases) {
         const CommandResult r = composer->rtctl(c.args);
@@ -392,11 +431,14 @@ TEST_F(PortAndConfigFaults, RtctlRefusesAbsurdImagesAndNumbersAndDisconnectsOnly
     const std::string out = capture.port("MultiCaptureDataOut");
     const std::string in = composer->port("MultiCaptureDataIn");
     ASSERT_EQ(composer->rtctl({"connect", out, in}).exitCode, 0);
-    Process dump(binPath("rtctl"), {"--ns", ns.address(), "dump", out, "--out", inputs.file("dump"), "--timeout", "30"});
+    Process dump(
+        binPath("rtctl"),
+        {"--ns", ns.address(), "dump", out, "--out", inputs.file("dump"), "--timeout", "30"});
     auto connections = [&] {
         const std::string cat = composer->rtctl({"cat", capture.instance()}).out;
         int count = 0;
-        for (std::size_t at = cat.find("Connection:"); at != std::string::npos; at = cat.find("Connection:", at + 1))
+        for (std::size_t at = cat.find("Connection:"); at != std::string::npos;
+             at = cat.find("Connection:", at + 1))
             ++count;
         return count;
     };

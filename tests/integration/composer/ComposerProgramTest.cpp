@@ -75,8 +75,8 @@ struct FrameSet {
         cv::Mat out(skyplan::kCompositeHeight, skyplan::kCompositeWidth, CV_8UC3);
         std::string error;
         skyplan::ReferenceComposition composition(1);
-        EXPECT_TRUE(composition.compose(refs, skyplan::defaultCompositionSettings(), out.data,
-                                        &error))
+        EXPECT_TRUE(
+            composition.compose(refs, skyplan::defaultCompositionSettings(), out.data, &error))
             << error;
         return out;
     }
@@ -94,10 +94,14 @@ protected:
         options.workDir = m_work->path();
         options.logName = "composer";
         std::vector<std::string> args = {
-            "-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf",
-            "-o", "corba.nameservers:" + s_ns->address(),
-            "-o", "logger.enable:YES",
-            "-o", "カメラ.SkyplanComposer.config_file:" SKYPLAN_SOURCE_DIR "/conf/SkyplanComposer.conf"};
+            "-f",
+            SKYPLAN_SOURCE_DIR "/conf/rtc.conf",
+            "-o",
+            "corba.nameservers:" + s_ns->address(),
+            "-o",
+            "logger.enable:YES",
+            "-o",
+            "カメラ.SkyplanComposer.config_file:" SKYPLAN_SOURCE_DIR "/conf/SkyplanComposer.conf"};
         for (const std::string& setting : extraSettings())
             args.insert(args.end(), {"-o", setting});
         m_composer = std::make_unique<Process>(binPath("SkyplanComposerComp"), args, options);
@@ -160,9 +164,11 @@ protected:
     {
         ProcessOptions options;
         options.logName = "dump";
-        std::vector<std::string> args = {"--ns", s_ns->address(), "dump", component + ":SkyplanDataOut",
-                                         "--out", dir, "--count", std::to_string(count), "--timeout",
-                                         std::to_string(timeoutSeconds)};
+        std::vector<std::string> args = {"--ns",      s_ns->address(),
+                                         "dump",      component + ":SkyplanDataOut",
+                                         "--out",     dir,
+                                         "--count",   std::to_string(count),
+                                         "--timeout", std::to_string(timeoutSeconds)};
         if (timestamps)
             args.push_back("--timestamps");
         auto dump = std::make_unique<Process>(binPath("rtctl"), args, options);
@@ -229,7 +235,8 @@ TEST_F(ComposerProgram, RegistersWithItsProfileAndFourPorts)
         "  conf.default.Angle_B: -24\n",
         "  conf.default.Display_H: On\n  conf.__widget__.Angle_B: slider.1\n",
         "  conf.__widget__.Display_H: radio\n  conf.__constraints__.Angle_B: -360<=x<=360\n",
-        "  conf.__constraints__.Coord_X_C: 0<=x<=337\n  conf.__constraints__.Coord_Y_C: 0<=x<=320\n",
+        "  conf.__constraints__.Coord_X_C: 0<=x<=337\n  conf.__constraints__.Coord_Y_C: "
+        "0<=x<=320\n",
         "  conf.__constraints__.Display_H: (On,Off)\n",
         "Port: SkyplanComposer0.MultiCaptureDataIn (DataInPort)\n"
         "  dataport.data_type: IDL:RTC/MultiCameraImages:1.0\n",
@@ -291,8 +298,8 @@ TEST_F(ComposerProgram, StreamGivesOneCompositePerRecordIdenticalToTheReference)
 
     const FrameSet* sets[] = {&first, &second};
     for (int i = 0; i < 2; ++i) {
-        const cv::Mat composite = cv::imread(out.file("00000" + std::to_string(i) + ".png"),
-                                             cv::IMREAD_UNCHANGED);
+        const cv::Mat composite =
+            cv::imread(out.file("00000" + std::to_string(i) + ".png"), cv::IMREAD_UNCHANGED);
         ASSERT_EQ(composite.cols, 471);
         ASSERT_EQ(composite.rows, 495);
         ASSERT_EQ(composite.type(), CV_8UC3);
@@ -372,9 +379,10 @@ TEST_F(ComposerProgram, PersistingFaultRecoversFiveTimesThenStaysInError)
             << m_composer->describe();
         const auto now = std::chrono::steady_clock::now();
         if (count > 1)
-            std::cout << "recovery " << count << " seen "
-                      << std::chrono::duration_cast<std::chrono::milliseconds>(now - previous).count()
-                      << " ms after the previous one" << std::endl;
+            std::cout
+                << "recovery " << count << " seen "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(now - previous).count()
+                << " ms after the previous one" << std::endl;
         previous = now;
     }
     ASSERT_TRUE(m_composer->waitForCount("[ERROR MESSEGE]Configuration Set Error!!", 6, 20s))
@@ -431,8 +439,8 @@ TEST_F(ComposerProgram, FrameRateLineFollowsThe102ndComposite)
     ASSERT_TRUE(m_composer->waitForOutput("FPS\n", 20s)) << m_composer->describe();
     const std::string out = m_composer->stdoutText();
     const std::regex line(R"(\[MESSEGE\]\d+(\.\d+)?FPS\n)");
-    const auto lines = std::distance(std::sregex_iterator(out.begin(), out.end(), line),
-                                     std::sregex_iterator());
+    const auto lines =
+        std::distance(std::sregex_iterator(out.begin(), out.end(), line), std::sregex_iterator());
     EXPECT_EQ(lines, 1) << out;
     std::cout << "frame-rate line: " << out.substr(out.find("[MESSEGE]")) << std::flush;
 }
@@ -503,9 +511,15 @@ TEST_F(ComposerProgram, EightClientsChangeControlsAndConfigurationWhileRecordsSt
             for (int round = 0; streaming; ++round) {
                 const std::string value = std::to_string((client + round) % 2);
                 switch ((client + round) % 5) {
-                case 0: call("SkyplanProgress", "SetSkyplanProgressSts", (client + round) % 3); break;
-                case 1: call("SkyplanComposeMode", "SetSkyplanComposeMode", 1); break;
-                case 2: call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1); break;
+                case 0:
+                    call("SkyplanProgress", "SetSkyplanProgressSts", (client + round) % 3);
+                    break;
+                case 1:
+                    call("SkyplanComposeMode", "SetSkyplanComposeMode", 1);
+                    break;
+                case 2:
+                    call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
+                    break;
                 case 3:
                     rtctl({"call", component + ":SkyplanSystemContServ", "SkyplanReset",
                            "ReqSkyplanReset", value});

@@ -21,12 +21,11 @@ inline Process& startRelayProcess(std::vector<std::unique_ptr<Process>>& relays,
     ProcessOptions options;
     options.workDir = work_dir;
     options.logName = name;
-    std::vector<std::string> args = {
-        "-o", "corba.nameservers:" + ns,
-        "-o", "corba.endpoints:127.0.0.1:",
-        "-o", "naming.formats:" + name + ".host_cxt/%n.rtc",
-        "-o", "exec_cxt.periodic.rate:" + std::to_string(rate),
-        "-o", "conf.default.mode:" + mode};
+    std::vector<std::string> args = {"-o", "corba.nameservers:" + ns,
+                                     "-o", "corba.endpoints:127.0.0.1:",
+                                     "-o", "naming.formats:" + name + ".host_cxt/%n.rtc",
+                                     "-o", "exec_cxt.periodic.rate:" + std::to_string(rate),
+                                     "-o", "conf.default.mode:" + mode};
     args.insert(args.end(), extra.begin(), extra.end());
     relays.push_back(std::make_unique<Process>(binPath("dataport_relay"), args, options));
     Process& relay = *relays.back();

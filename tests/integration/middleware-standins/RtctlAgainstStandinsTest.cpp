@@ -30,7 +30,8 @@ protected:
         }
         args.insert(args.end(), extra.begin(), extra.end());
         auto standin = std::make_unique<Process>(binPath(program), args, options);
-        EXPECT_TRUE(standin->waitForOutput("[rtm] " + instance + " created")) << standin->describe();
+        EXPECT_TRUE(standin->waitForOutput("[rtm] " + instance + " created"))
+            << standin->describe();
         return standin;
     }
 };
@@ -50,7 +51,8 @@ TEST_F(RtctlAgainstStandins, CallFindsAReferenceGivenOnlyAtConnect)
         EXPECT_EQ(get.exitCode, 0) << get.describe();
         EXPECT_EQ(get.out, "42\n");
         // Each call connected the port alone and left no connection behind.
-        EXPECT_EQ(standin->count("published " + std::string(keys) + " at connect"), 2) << standin->describe();
+        EXPECT_EQ(standin->count("published " + std::string(keys) + " at connect"), 2)
+            << standin->describe();
         EXPECT_TRUE(standin->waitForCount("disconnected", 2)) << standin->describe();
         CommandResult cat = rtctl({"cat", "StandinService0"});
         EXPECT_EQ(cat.out.find("Connection:"), std::string::npos) << cat.out;
@@ -104,8 +106,10 @@ TEST_F(RtctlAgainstStandins, InjectLingersUntilTheReaderHasReadTheLastRecord)
     for (const auto& c : cases) {
         CommandResult r = rtctl({"inject", port, "--image", picture, "--count", c.count});
         EXPECT_EQ(r.exitCode, 0) << r.describe();
-        ASSERT_TRUE(standin->waitForCount("connector destroyed", ++connections)) << standin->describe();
-        EXPECT_NE(standin->stdoutText().find(c.total), std::string::npos) << c.count << "\n" << standin->describe();
+        ASSERT_TRUE(standin->waitForCount("connector destroyed", ++connections))
+            << standin->describe();
+        EXPECT_NE(standin->stdoutText().find(c.total), std::string::npos) << c.count << "\n"
+                                                                          << standin->describe();
     }
 }
 
@@ -121,9 +125,9 @@ TEST_F(RtctlAgainstStandins, DumpSavesEachImageFormat)
     struct Case {
         const char* format;
         const char* channels;
-        const char* file;      // "" when dump refuses the image
-        int savedChannels;     // raw cases: the picture the PNG must hold
-        const char* said;      // on standard output, or standard error when refused
+        const char* file; // "" when dump refuses the image
+        int savedChannels; // raw cases: the picture the PNG must hold
+        const char* said; // on standard output, or standard error when refused
     } cases[] = {
         {"", "3", "000000.png", 3, "saved bgr pixels as PNG"},
         {"BGR", "3", "000000.png", 3, "saved bgr pixels as PNG"},
@@ -139,10 +143,13 @@ TEST_F(RtctlAgainstStandins, DumpSavesEachImageFormat)
     };
     for (const auto& c : cases) {
         const std::string trace = std::string(c.format) + "/" + c.channels;
-        ASSERT_EQ(rtctl({"conf", "StandinImageWriter0", "set", "format", c.format}).exitCode, 0) << trace;
-        ASSERT_EQ(rtctl({"conf", "StandinImageWriter0", "set", "channels", c.channels}).exitCode, 0) << trace;
+        ASSERT_EQ(rtctl({"conf", "StandinImageWriter0", "set", "format", c.format}).exitCode, 0)
+            << trace;
+        ASSERT_EQ(rtctl({"conf", "StandinImageWriter0", "set", "channels", c.channels}).exitCode, 0)
+            << trace;
         TempDir out("dump");
-        CommandResult r = rtctl({"dump", "StandinImageWriter0:imageOut", "--out", out.path(), "--count", "1"});
+        CommandResult r =
+            rtctl({"dump", "StandinImageWriter0:imageOut", "--out", out.path(), "--count", "1"});
         EXPECT_EQ(r.exitCode, 0) << trace << "\n" << r.describe();
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(out.path()))

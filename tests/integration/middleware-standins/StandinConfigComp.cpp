@@ -17,7 +17,9 @@ using namespace SDOPackage;
 
 class ActivateToApplyConfiguration : public virtual POA_SDOPackage::Configuration {
 public:
-    explicit ActivateToApplyConfiguration(RTC::ConfigAdmin& config) : m_config(config) {}
+    explicit ActivateToApplyConfiguration(RTC::ConfigAdmin& config)
+        : m_config(config)
+    { }
 
     CORBA::Boolean set_device_profile(const DeviceProfile&) override { throw NotAvailable(); }
     CORBA::Boolean add_service_profile(const ServiceProfile&) override { throw NotAvailable(); }
@@ -32,7 +34,10 @@ public:
         return list._retn();
     }
     CORBA::Any* get_configuration_parameter_value(const char*) override { throw NotAvailable(); }
-    CORBA::Boolean set_configuration_parameter(const char*, const CORBA::Any&) override { throw NotAvailable(); }
+    CORBA::Boolean set_configuration_parameter(const char*, const CORBA::Any&) override
+    {
+        throw NotAvailable();
+    }
     ConfigurationSetList* get_configuration_sets() override
     {
         refuseWhilePending();
@@ -109,7 +114,9 @@ private:
 
 class StandinConfig : public RTC::DataFlowComponentBase {
 public:
-    explicit StandinConfig(RTC::Manager* manager) : RTC::DataFlowComponentBase(manager) {}
+    explicit StandinConfig(RTC::Manager* manager)
+        : RTC::DataFlowComponentBase(manager)
+    { }
 
     RTC::ReturnCode_t onInitialize() override
     {
@@ -133,8 +140,7 @@ public:
     {
         try {
             RTC::Manager::instance().getPOA()->deactivate_object(m_servantId);
-        } catch (const CORBA::Exception&) {
-        }
+        } catch (const CORBA::Exception&) { }
         m_servant->_remove_ref();
         return RTC::RTC_OK;
     }

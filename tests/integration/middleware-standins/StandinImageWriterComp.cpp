@@ -26,16 +26,17 @@ constexpr int kHeight = 5;
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
 class StandinImageWriter : public RTC::DataFlowComponentBase {
 public:
     explicit StandinImageWriter(RTC::Manager* manager)
-        : RTC::DataFlowComponentBase(manager), m_imageOut("imageOut", m_image)
-    {
-    }
+        : RTC::DataFlowComponentBase(manager)
+        , m_imageOut("imageOut", m_image)
+    { }
 
     RTC::ReturnCode_t onInitialize() override
     {
@@ -56,7 +57,8 @@ public:
             cv::imencode(kind == "jpeg" ? ".jpg" : ".png", picture, payload);
         } else {
             if (kind == "rgb")
-                cv::cvtColor(picture, picture, m_channels == 4 ? cv::COLOR_BGRA2RGBA : cv::COLOR_BGR2RGB);
+                cv::cvtColor(picture, picture,
+                             m_channels == 4 ? cv::COLOR_BGRA2RGBA : cv::COLOR_BGR2RGB);
             payload.assign(picture.datastart, picture.dataend);
         }
         m_image.width = kWidth;
@@ -66,7 +68,8 @@ public:
         m_image.pixels.length(static_cast<CORBA::ULong>(payload.size()));
         std::memcpy(m_image.pixels.get_buffer(), payload.data(), payload.size());
         m_imageOut.write();
-        std::string written = "writing \"" + m_format + "\" " + std::to_string(payload.size()) + " bytes";
+        std::string written =
+            "writing \"" + m_format + "\" " + std::to_string(payload.size()) + " bytes";
         if (written != m_lastSaid)
             standin::say(m_lastSaid = written);
         return RTC::RTC_OK;

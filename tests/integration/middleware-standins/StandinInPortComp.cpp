@@ -53,13 +53,14 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::deque<std::size_t> m_arrived;  // record sizes
+    std::deque<std::size_t> m_arrived; // record sizes
     std::deque<std::size_t> m_seen;
 };
 
 class BufferPerConnectorInPort : public RTC::PortBase {
 public:
-    explicit BufferPerConnectorInPort(const char* name) : RTC::PortBase(name)
+    explicit BufferPerConnectorInPort(const char* name)
+        : RTC::PortBase(name)
     {
         addProperty("port.port_type", "DataInPort");
         addProperty("dataport.data_type", "IDL:RTC/CameraImage:1.0");
@@ -104,7 +105,10 @@ protected:
         m_connections[profile.connector_id.in()] = connection;
         return RTC::RTC_OK;
     }
-    RTC::ReturnCode_t subscribeInterfaces(const RTC::ConnectorProfile&) override { return RTC::RTC_OK; }
+    RTC::ReturnCode_t subscribeInterfaces(const RTC::ConnectorProfile&) override
+    {
+        return RTC::RTC_OK;
+    }
     void unsubscribeInterfaces(const RTC::ConnectorProfile& profile) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -125,8 +129,7 @@ private:
             return;
         try {
             RTC::Manager::instance().getPOA()->deactivate_object(found->second.id);
-        } catch (const CORBA::Exception&) {
-        }
+        } catch (const CORBA::Exception&) { }
         // The POA keeps its own reference until a put in progress returns.
         found->second.servant->_remove_ref();
         m_connections.erase(found);
@@ -138,7 +141,10 @@ private:
 
 class StandinInPort : public RTC::DataFlowComponentBase {
 public:
-    explicit StandinInPort(RTC::Manager* manager) : RTC::DataFlowComponentBase(manager), m_imageIn("imageIn") {}
+    explicit StandinInPort(RTC::Manager* manager)
+        : RTC::DataFlowComponentBase(manager)
+        , m_imageIn("imageIn")
+    { }
 
     RTC::ReturnCode_t onInitialize() override
     {

@@ -29,7 +29,9 @@ private:
 class ConnectTimeServicePort : public RTC::PortBase {
 public:
     ConnectTimeServicePort(const char* name, const char* instance, const char* type)
-        : RTC::PortBase(name), m_instance(instance), m_type(type)
+        : RTC::PortBase(name)
+        , m_instance(instance)
+        , m_type(type)
     {
         addProperty("port.port_type", "CorbaPort");
         appendInterface(instance, type, RTC::PROVIDED);
@@ -48,8 +50,7 @@ public:
     {
         try {
             RTC::Manager::instance().getPOA()->deactivate_object(m_providerId);
-        } catch (const CORBA::Exception&) {
-        }
+        } catch (const CORBA::Exception&) { }
         m_provider->_remove_ref();
     }
 
@@ -59,8 +60,8 @@ protected:
         std::string keys = standin::envOr("STANDIN_SERVICE_KEYS", "both");
         std::string name = getName();
         std::size_t dot = name.find('.');
-        std::string qualified = name.substr(0, dot) + ".port." + name.substr(dot + 1) + ".provided." +
-                                m_type + "." + m_instance;
+        std::string qualified = name.substr(0, dot) + ".port." + name.substr(dot + 1) +
+            ".provided." + m_type + "." + m_instance;
         if (keys == "both" || keys == "qualified")
             standin::setString(profile.properties, qualified, m_ior);
         if (keys == "both" || keys == "older")
@@ -68,8 +69,14 @@ protected:
         standin::say("published " + keys + " at connect");
         return RTC::RTC_OK;
     }
-    RTC::ReturnCode_t subscribeInterfaces(const RTC::ConnectorProfile&) override { return RTC::RTC_OK; }
-    void unsubscribeInterfaces(const RTC::ConnectorProfile&) override { standin::say("disconnected"); }
+    RTC::ReturnCode_t subscribeInterfaces(const RTC::ConnectorProfile&) override
+    {
+        return RTC::RTC_OK;
+    }
+    void unsubscribeInterfaces(const RTC::ConnectorProfile&) override
+    {
+        standin::say("disconnected");
+    }
 
 private:
     std::string m_instance;
@@ -82,9 +89,9 @@ private:
 class StandinService : public RTC::DataFlowComponentBase {
 public:
     explicit StandinService(RTC::Manager* manager)
-        : RTC::DataFlowComponentBase(manager), m_servicePort("CounterServ", "counter", "Standin::Counter")
-    {
-    }
+        : RTC::DataFlowComponentBase(manager)
+        , m_servicePort("CounterServ", "counter", "Standin::Counter")
+    { }
 
     RTC::ReturnCode_t onInitialize() override
     {

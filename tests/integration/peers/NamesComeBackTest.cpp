@@ -28,14 +28,17 @@ TEST(NamesComeBack, AllThreeComponentsAreFoundByNameAfterTheNamingServiceRestart
     std::vector<std::unique_ptr<Process>> running;
     for (const Program& program : programs) {
         std::vector<std::string> args = ns.componentArgs();
-        for (const char* option : {"corba.endpoints:127.0.0.1:", "exec_cxt.periodic.rate:20", "naming.update.interval:1"})
+        for (const char* option : {"corba.endpoints:127.0.0.1:", "exec_cxt.periodic.rate:20",
+                                   "naming.update.interval:1"})
             args.insert(args.end(), {"-o", option});
         running.push_back(std::make_unique<Process>(binPath(program.binary), args));
-        ASSERT_TRUE(running.back()->waitForOutput(std::string("[rtm] ") + program.instance + " created"))
+        ASSERT_TRUE(
+            running.back()->waitForOutput(std::string("[rtm] ") + program.instance + " created"))
             << running.back()->describe();
     }
     for (const Program& program : programs)
-        ASSERT_EQ(runRtctl(ns.address(), {"state", program.instance}).out, "INACTIVE\n") << program.instance;
+        ASSERT_EQ(runRtctl(ns.address(), {"state", program.instance}).out, "INACTIVE\n")
+            << program.instance;
 
     ns.restartEmpty();
     const auto restarted = std::chrono::steady_clock::now();

@@ -19,17 +19,22 @@ namespace {
 
 class SaveRestore : public ::testing::Test {
 protected:
-    std::unique_ptr<Process> start(const char* binary, const char* instance, std::vector<std::string> options)
+    std::unique_ptr<Process> start(const char* binary, const char* instance,
+                                   std::vector<std::string> options)
     {
         std::vector<std::string> args = ns.componentArgs();
         options.insert(options.end(), {"corba.endpoints:127.0.0.1:", "exec_cxt.periodic.rate:100"});
         for (const auto& option : options)
             args.insert(args.end(), {"-o", option});
         auto process = std::make_unique<Process>(binPath(binary), args);
-        EXPECT_TRUE(process->waitForOutput(std::string("[rtm] ") + instance + " created")) << process->describe();
+        EXPECT_TRUE(process->waitForOutput(std::string("[rtm] ") + instance + " created"))
+            << process->describe();
         return process;
     }
-    std::unique_ptr<Process> startComposer() { return start("SkyplanComposerComp", "SkyplanComposer0", {}); }
+    std::unique_ptr<Process> startComposer()
+    {
+        return start("SkyplanComposerComp", "SkyplanComposer0", {});
+    }
 
     CommandResult rtctl(const std::vector<std::string>& args)
     {
@@ -69,12 +74,13 @@ TEST_F(SaveRestore, RestoreAfterTheComposerRestartsPutsBackConnectionValueAndSta
     auto capture = start("OctograbComp", "Octograb0",
                          {"camera.sdk.rig:" SKYPLAN_SOURCE_DIR "/conf/demo/rig-scene.txt"});
     auto composer = startComposer();
-    ok({"connect", "Octograb0:MultiCaptureDataOut", "SkyplanComposer0:MultiCaptureDataIn", "--property",
-        "dataport.buffer.length=4"});
+    ok({"connect", "Octograb0:MultiCaptureDataOut", "SkyplanComposer0:MultiCaptureDataIn",
+        "--property", "dataport.buffer.length=4"});
     ok({"conf", "SkyplanComposer0", "set", "Angle_B", "-30"});
     ok({"activate", "Octograb0"});
     ok({"activate", "SkyplanComposer0"});
-    ok({"call", "Octograb0:NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger", "1"});
+    ok({"call", "Octograb0:NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger",
+        "1"});
     ASSERT_TRUE(receivedGrows()) << rtctl({"cat", "SkyplanComposer0"}).out;
 
     const std::string file = dir.file("system.txt");
@@ -82,9 +88,11 @@ TEST_F(SaveRestore, RestoreAfterTheComposerRestartsPutsBackConnectionValueAndSta
     ASSERT_EQ(save.exitCode, 0) << save.describe();
     EXPECT_EQ(save.out, "saved 2 components and 1 connections to " + file + "\n");
     const std::string text = readFile(file);
-    EXPECT_NE(text.find("component\tSkyplanComposer0\tACTIVE\tdefault\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("component\tSkyplanComposer0\tACTIVE\tdefault\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("conf\tSkyplanComposer0\tAngle_B\t-30\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\tOctograb0:MultiCaptureDataOut\tSkyplanComposer0:MultiCaptureDataIn\n"), std::string::npos)
+    EXPECT_NE(text.find("\tOctograb0:MultiCaptureDataOut\tSkyplanComposer0:MultiCaptureDataIn\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("property\tdataport.buffer.length\t4\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("status."), std::string::npos) << text;
@@ -97,10 +105,12 @@ TEST_F(SaveRestore, RestoreAfterTheComposerRestartsPutsBackConnectionValueAndSta
 
     CommandResult restore = rtctl({"restore", file});
     ASSERT_EQ(restore.exitCode, 0) << restore.describe();
-    EXPECT_NE(restore.out.find("connected Octograb0:MultiCaptureDataOut SkyplanComposer0:MultiCaptureDataIn\n"),
+    EXPECT_NE(restore.out.find(
+                  "connected Octograb0:MultiCaptureDataOut SkyplanComposer0:MultiCaptureDataIn\n"),
               std::string::npos)
         << restore.out;
-    EXPECT_NE(restore.out.find("SkyplanComposer0: 1 configuration values set\n"), std::string::npos) << restore.out;
+    EXPECT_NE(restore.out.find("SkyplanComposer0: 1 configuration values set\n"), std::string::npos)
+        << restore.out;
     EXPECT_NE(restore.out.find("SkyplanComposer0: activated\n"), std::string::npos) << restore.out;
     // The capture was as saved: nothing done there.
     EXPECT_EQ(restore.out.find("Octograb0: "), std::string::npos) << restore.out;
@@ -113,22 +123,25 @@ TEST_F(SaveRestore, RestoreAfterTheComposerRestartsPutsBackConnectionValueAndSta
     // Everything exists now: a second restore changes nothing.
     CommandResult again = rtctl({"restore", file});
     ASSERT_EQ(again.exitCode, 0) << again.describe();
-    EXPECT_EQ(again.out, "exists: Octograb0:MultiCaptureDataOut SkyplanComposer0:MultiCaptureDataIn\n");
+    EXPECT_EQ(again.out,
+              "exists: Octograb0:MultiCaptureDataOut SkyplanComposer0:MultiCaptureDataIn\n");
     EXPECT_TRUE(capture->running()) << capture->describe();
 }
 
 TEST_F(SaveRestore, RestoreReportsWhatItCannotDoAndGoesOn)
 {
     auto composer = startComposer();
-    const std::string file = dir.write("system.txt",
-                                       "component\tMissing0\tACTIVE\tdefault\n"
-                                       "component\tSkyplanComposer0\tACTIVE\tdefault\n"
-                                       "conf\tSkyplanComposer0\tAngle_B\t-40\n"
-                                       "connection\tx\tMissing0:out\tSkyplanComposer0:MultiCaptureDataIn\n");
+    const std::string file =
+        dir.write("system.txt",
+                  "component\tMissing0\tACTIVE\tdefault\n"
+                  "component\tSkyplanComposer0\tACTIVE\tdefault\n"
+                  "conf\tSkyplanComposer0\tAngle_B\t-40\n"
+                  "connection\tx\tMissing0:out\tSkyplanComposer0:MultiCaptureDataIn\n");
     CommandResult restore = rtctl({"restore", file});
     EXPECT_EQ(restore.exitCode, 1) << restore.describe();
-    EXPECT_NE(restore.err.find("rtctl: restore: Missing0:out SkyplanComposer0:MultiCaptureDataIn: "),
-              std::string::npos)
+    EXPECT_NE(
+        restore.err.find("rtctl: restore: Missing0:out SkyplanComposer0:MultiCaptureDataIn: "),
+        std::string::npos)
         << restore.err;
     EXPECT_NE(restore.err.find("rtctl: restore: Missing0: "), std::string::npos) << restore.err;
     EXPECT_EQ(rtctl({"state", "SkyplanComposer0"}).out, "ACTIVE\n");

@@ -8,10 +8,9 @@
 namespace skyplan::test {
 namespace {
 
-const char* const probeConfigFile =
-    "conf.default.gain: 5\n"
-    "conf.default.label: fromfile\n"
-    "conf.default.limit: 20\n";
+const char* const probeConfigFile = "conf.default.gain: 5\n"
+                                    "conf.default.label: fromfile\n"
+                                    "conf.default.limit: 20\n";
 
 TEST(ComponentConfiguration, LocalRtcConfConfigFileAndOverrides)
 {
@@ -20,7 +19,8 @@ TEST(ComponentConfiguration, LocalRtcConfConfigFileAndOverrides)
     dir.write("probe.conf", probeConfigFile);
     // ./rtc.conf names the config file (relative to the working directory)
     // and sets the rate; -o overrides a parameter the file also sets.
-    dir.write("rtc.conf", "Test.RuntimeProbe.config_file: probe.conf\nexec_cxt.periodic.rate: 20\n");
+    dir.write("rtc.conf",
+              "Test.RuntimeProbe.config_file: probe.conf\nexec_cxt.periodic.rate: 20\n");
     ProcessOptions options;
     options.workDir = dir.path();
     std::vector<std::string> args = ns.componentArgs();
@@ -58,9 +58,13 @@ protected:
     {
         probe = startProbe(probeArgs(ns));
         ASSERT_EQ(rtctl({"activate", "RuntimeProbe0"}).exitCode, 0);
-        ASSERT_TRUE(probe->waitForOutput("RuntimeProbe0 cycle gain=1 label=none")) << probe->describe();
+        ASSERT_TRUE(probe->waitForOutput("RuntimeProbe0 cycle gain=1 label=none"))
+            << probe->describe();
     }
-    CommandResult rtctl(const std::vector<std::string>& args) { return runRtctl(ns.address(), args); }
+    CommandResult rtctl(const std::vector<std::string>& args)
+    {
+        return runRtctl(ns.address(), args);
+    }
     void set(const std::string& name, const std::string& value)
     {
         CommandResult r = rtctl({"conf", "RuntimeProbe0", "set", name, value});
@@ -75,7 +79,8 @@ TEST_F(LiveConfiguration, ChangesReachTheNextCycle)
 {
     set("gain", "9");
     set("label", "two words");
-    EXPECT_TRUE(probe->waitForOutput("RuntimeProbe0 cycle gain=9 label=two words ratio=0.5 limit=10"))
+    EXPECT_TRUE(
+        probe->waitForOutput("RuntimeProbe0 cycle gain=9 label=two words ratio=0.5 limit=10"))
         << probe->describe();
     CommandResult get = rtctl({"conf", "RuntimeProbe0", "get", "label"});
     EXPECT_EQ(get.exitCode, 0);
@@ -89,12 +94,15 @@ TEST_F(LiveConfiguration, NonConvertingValuesAreRefusedAndThePreviousValueStaysI
     struct Case {
         const char* name;
         const char* value;
-        const char* inEffect;  // what conf get shows afterwards
-    } cases[] = {{"gain", "nine", "9"}, {"gain", "99999999999", "9"}, {"limit", "-3", "10"}, {"ratio", "half", "0.5"}};
+        const char* inEffect; // what conf get shows afterwards
+    } cases[] = {{"gain", "nine", "9"},
+                 {"gain", "99999999999", "9"},
+                 {"limit", "-3", "10"},
+                 {"ratio", "half", "0.5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
-        const std::string refusal =
-            std::string("configuration parameter \"") + c.name + "\" cannot take \"" + c.value + "\"";
+        const std::string refusal = std::string("configuration parameter \"") + c.name +
+            "\" cannot take \"" + c.value + "\"";
         CommandResult r = rtctl({"conf", "RuntimeProbe0", "set", c.name, c.value});
         EXPECT_EQ(r.exitCode, 1) << r.describe();
         EXPECT_NE(r.err.find(refusal), std::string::npos) << r.describe();
@@ -105,7 +113,8 @@ TEST_F(LiveConfiguration, NonConvertingValuesAreRefusedAndThePreviousValueStaysI
     }
     // A later good value of another parameter shows the kept ones unchanged.
     set("label", "after");
-    EXPECT_TRUE(probe->waitForOutput("cycle gain=9 label=after ratio=0.5 limit=10")) << probe->describe();
+    EXPECT_TRUE(probe->waitForOutput("cycle gain=9 label=after ratio=0.5 limit=10"))
+        << probe->describe();
     CommandResult state = rtctl({"state", "RuntimeProbe0"});
     EXPECT_EQ(state.out, "ACTIVE\n");
 }

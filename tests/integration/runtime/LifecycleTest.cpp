@@ -17,7 +17,10 @@ protected:
         EXPECT_EQ(probe->count("off the execution context's thread"), 0) << probe->describe();
     }
 
-    CommandResult rtctl(const std::vector<std::string>& args) { return runRtctl(ns.address(), args); }
+    CommandResult rtctl(const std::vector<std::string>& args)
+    {
+        return runRtctl(ns.address(), args);
+    }
 
     std::string state()
     {
@@ -28,7 +31,8 @@ protected:
 
     void setFailMode(int mode)
     {
-        CommandResult r = rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", std::to_string(mode)});
+        CommandResult r = rtctl(
+            {"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", std::to_string(mode)});
         ASSERT_EQ(r.exitCode, 0) << r.describe();
     }
 
@@ -72,12 +76,15 @@ TEST_F(Lifecycle, FailuresGoThroughAbortingToErrorAndResetRecovers)
     struct Case {
         int mode;
         bool activationFails;
-        const char* runtimeLine;  // what the runtime says about it, "" for a plain RTC_ERROR
+        const char* runtimeLine; // what the runtime says about it, "" for a plain RTC_ERROR
     } cases[] = {
         {1, false, ""},
-        {2, false, "RuntimeProbe0: onExecute threw an exception (execute exploded); counted as RTC_ERROR"},
+        {2, false,
+         "RuntimeProbe0: onExecute threw an exception (execute exploded); counted as RTC_ERROR"},
         {3, true, ""},
-        {4, true, "RuntimeProbe0: onActivated threw an exception (activation exploded); counted as RTC_ERROR"},
+        {4, true,
+         "RuntimeProbe0: onActivated threw an exception (activation exploded); counted as "
+         "RTC_ERROR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("fail mode " + std::to_string(c.mode));
@@ -87,7 +94,8 @@ TEST_F(Lifecycle, FailuresGoThroughAbortingToErrorAndResetRecovers)
 
         CommandResult activate = rtctl({"activate", "RuntimeProbe0"});
         EXPECT_EQ(activate.exitCode, c.activationFails ? 1 : 0) << activate.describe();
-        ASSERT_TRUE(probe->waitForCount("RuntimeProbe0 onAborting", aborting + 1)) << probe->describe();
+        ASSERT_TRUE(probe->waitForCount("RuntimeProbe0 onAborting", aborting + 1))
+            << probe->describe();
         EXPECT_EQ(state(), "ERROR\n");
 
         // In error the context calls onError every period and onExecute never.
@@ -121,7 +129,7 @@ TEST_F(Lifecycle, ResetRequestedFromOnErrorRunsAfterIt)
     EXPECT_EQ(state(), "INACTIVE\n");
     std::string out = probe->stdoutText();
     std::size_t error = out.find("RuntimeProbe0 onError");
-    std::size_t accepted = out.find("RuntimeProbe0 self reset 0");  // RTC_OK
+    std::size_t accepted = out.find("RuntimeProbe0 self reset 0"); // RTC_OK
     std::size_t reset = out.find("RuntimeProbe0 onReset");
     ASSERT_NE(accepted, std::string::npos) << out;
     EXPECT_LT(error, accepted);
@@ -147,7 +155,8 @@ TEST_F(Lifecycle, TerminationDeactivatesFinalizesAndExitsZero)
 TEST(LifecycleSettings, PreactivationActivatesAtStart)
 {
     NamingService ns;
-    auto probe = startProbe(probeArgs(ns, {"-o", "manager.components.preactivation:RuntimeProbe0, Missing0"}));
+    auto probe = startProbe(
+        probeArgs(ns, {"-o", "manager.components.preactivation:RuntimeProbe0, Missing0"}));
     // Preactivation follows the creation of the components.
     EXPECT_TRUE(probe->waitForOutput("preactivation: no component Missing0")) << probe->describe();
     EXPECT_EQ(probe->count("RuntimeProbe0 onActivated"), 1) << probe->describe();

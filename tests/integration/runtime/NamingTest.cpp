@@ -39,12 +39,15 @@ TEST(Naming, DefaultFormatBindsAndSignalsUnbindAndExitZero)
 TEST(Naming, CustomFormatsBindEveryPath)
 {
     NamingService ns;
-    auto probe = startProbe(probeArgs(ns, {"-o", "naming.formats:skyplan.ctx/%t/%n.rtc, flat_%n.rtc"}));
-    EXPECT_NE(listContext(ns, "skyplan.ctx/RuntimeProbe").find("RuntimeProbe0.rtc"), std::string::npos);
+    auto probe =
+        startProbe(probeArgs(ns, {"-o", "naming.formats:skyplan.ctx/%t/%n.rtc, flat_%n.rtc"}));
+    EXPECT_NE(listContext(ns, "skyplan.ctx/RuntimeProbe").find("RuntimeProbe0.rtc"),
+              std::string::npos);
     EXPECT_NE(listContext(ns, "").find("flat_RuntimeProbe0.rtc"), std::string::npos);
     // rtctl finds the nested one by a full path, and the short name is not ambiguous.
-    CommandResult full = runRtctl(ns.address(),
-                                  {"state", "/" + ns.address() + "/skyplan.ctx/RuntimeProbe/RuntimeProbe0.rtc"});
+    CommandResult full =
+        runRtctl(ns.address(),
+                 {"state", "/" + ns.address() + "/skyplan.ctx/RuntimeProbe/RuntimeProbe0.rtc"});
     EXPECT_EQ(full.out, "INACTIVE\n") << full.describe();
     CommandResult short_name = runRtctl(ns.address(), {"state", "RuntimeProbe0"});
     EXPECT_EQ(short_name.out, "INACTIVE\n") << short_name.describe();
@@ -57,8 +60,9 @@ TEST(Naming, UnreachableNamingServiceLeavesTheComponentRunning)
     int dead_port = freeLoopbackPort();
     auto probe = std::make_unique<Process>(
         binPath("rtm_probe"),
-        std::vector<std::string>{"-o", "corba.nameservers:127.0.0.1:" + std::to_string(dead_port), "-o",
-                                 "corba.endpoints:127.0.0.1:", "-o", "manager.ior_file:" + ior_file, "-o",
+        std::vector<std::string>{"-o", "corba.nameservers:127.0.0.1:" + std::to_string(dead_port),
+                                 "-o", "corba.endpoints:127.0.0.1:", "-o",
+                                 "manager.ior_file:" + ior_file, "-o",
                                  "naming.formats:%h.host_cxt/%n.rtc,other/%n.rtc"});
     ASSERT_TRUE(probe->waitForOutput("[rtm] RuntimeProbe0 created")) << probe->describe();
     // One line, though two names were to be bound there.
@@ -76,7 +80,8 @@ TEST(Naming, LoggerDisabledKeepsOnlyErrorLines)
     std::string ior_file = dir.file("probe.ior");
     Process probe(binPath("rtm_probe"),
                   {"-o", "corba.nameservers:127.0.0.1:" + std::to_string(freeLoopbackPort()), "-o",
-                   "corba.endpoints:127.0.0.1:", "-o", "logger.enable:NO", "-o", "manager.ior_file:" + ior_file});
+                   "corba.endpoints:127.0.0.1:", "-o", "logger.enable:NO", "-o",
+                   "manager.ior_file:" + ior_file});
     // The IOR file is written after the names were tried.
     ASSERT_TRUE(probe.waitForOutput("RuntimeProbe0 onStartup")) << probe.describe();
     for (int i = 0; i < 500 && readFile(ior_file).empty(); ++i)
@@ -107,8 +112,13 @@ TEST(Naming, TwoProgramsListedAndDrivenSideBySide)
     ASSERT_EQ(runRtctl(ns.address(), {"activate", "OtherProbe0"}).exitCode, 0);
     ASSERT_EQ(runRtctl(ns.address(), {"conf", "OtherProbe0", "set", "gain", "3"}).exitCode, 0);
     EXPECT_TRUE(second->waitForOutput("OtherProbe0 cycle gain=3")) << second->describe();
-    ASSERT_EQ(runRtctl(ns.address(), {"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "3"}).exitCode, 0);
-    EXPECT_EQ(runRtctl(ns.address(), {"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode"}).out, "3\n");
+    ASSERT_EQ(
+        runRtctl(ns.address(), {"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "3"})
+            .exitCode,
+        0);
+    EXPECT_EQ(
+        runRtctl(ns.address(), {"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode"}).out,
+        "3\n");
 
     ls = runRtctl(ns.address(), {"ls"});
     EXPECT_NE(ls.out.find(prefix + "RuntimeProbe0.rtc INACTIVE\n"), std::string::npos) << ls.out;
@@ -123,7 +133,8 @@ TEST(Naming, MaxInstanceLimitsCreation)
     limited.env = {{"RTM_PROBE_INSTANCES", "2"}, {"RTM_PROBE_MAX", "1"}};
     auto one = startProbe(probeArgs(ns), limited);
     ASSERT_TRUE(one->waitForOutput("Component create failed.")) << one->describe();
-    EXPECT_NE(one->stderrText().find("RuntimeProbe allows 1 instance"), std::string::npos) << one->describe();
+    EXPECT_NE(one->stderrText().find("RuntimeProbe allows 1 instance"), std::string::npos)
+        << one->describe();
     one->signal(SIGTERM);
     ASSERT_TRUE(one->waitExit());
 
@@ -135,7 +146,8 @@ TEST(Naming, MaxInstanceLimitsCreation)
 }
 
 // Polls rtctl until the instance answers by name (true) or timeout passes.
-bool reachableByName(const NamingService& ns, const std::string& instance, std::chrono::milliseconds timeout)
+bool reachableByName(const NamingService& ns, const std::string& instance,
+                     std::chrono::milliseconds timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
@@ -155,8 +167,9 @@ TEST(NamingUpdate, NameLostWhileTheServiceStaysUpComesBackOnlyWithRebind)
     for (const Case& c : {Case{"YES", true}, Case{"NO", false}}) {
         SCOPED_TRACE(std::string("naming.update.rebind ") + c.rebind);
         NamingService ns;
-        auto probe = startProbe(probeArgs(ns, {"-o", "naming.update.interval:0.5", "-o",
-                                               std::string("naming.update.rebind:") + c.rebind}));
+        auto probe = startProbe(probeArgs(ns,
+                                          {"-o", "naming.update.interval:0.5", "-o",
+                                           std::string("naming.update.rebind:") + c.rebind}));
         const std::string path = hostName() + ".host_cxt/RuntimeProbe0.rtc";
         ASSERT_EQ(runNameclt(ns.address(), {"unbind", path}).exitCode, 0);
         // Three intervals and more: long enough for a check to repair it.
@@ -171,7 +184,8 @@ TEST(NamingUpdate, NamingServiceStartedLateOrRestartedGetsTheNamesWithoutRebind)
     NamingService ns;
     ns.stop();
     auto probe = std::make_unique<Process>(
-        binPath("rtm_probe"), probeArgs(ns, {"-o", "naming.update.interval:0.5", "-o", "naming.update.rebind:NO"}));
+        binPath("rtm_probe"),
+        probeArgs(ns, {"-o", "naming.update.interval:0.5", "-o", "naming.update.rebind:NO"}));
     ASSERT_TRUE(probe->waitForOutput("cannot be reached")) << probe->describe();
     ASSERT_TRUE(probe->waitForOutput("[rtm] RuntimeProbe0 created")) << probe->describe();
     ns.restartEmpty();
@@ -189,10 +203,13 @@ TEST(NamingUpdate, NamingServiceStartedLateOrRestartedGetsTheNamesWithoutRebind)
 TEST(NamingUpdate, BadIntervalGivesOneLineAndDisabledChecksLeaveALostName)
 {
     NamingService ns;
-    auto probe = startProbe(probeArgs(ns, {"-o", "naming.update.interval:0", "-o", "naming.update.enable:NO"}));
-    EXPECT_EQ(linesContaining(probe->stderrText(),
-                              "naming.update.interval \"0\" is not a number of seconds from 0.1 to 3600; using 10 s"),
-              1)
+    auto probe = startProbe(
+        probeArgs(ns, {"-o", "naming.update.interval:0", "-o", "naming.update.enable:NO"}));
+    EXPECT_EQ(
+        linesContaining(
+            probe->stderrText(),
+            "naming.update.interval \"0\" is not a number of seconds from 0.1 to 3600; using 10 s"),
+        1)
         << probe->describe();
     ns.restartEmpty();
     std::this_thread::sleep_for(1s);

@@ -24,7 +24,8 @@ inline std::string hostName()
 
 // Command line of a probe: the naming service, a loopback endpoint and 50 Hz,
 // then extra arguments (later -o options win).
-inline std::vector<std::string> probeArgs(const NamingService& ns, const std::vector<std::string>& extra = {})
+inline std::vector<std::string> probeArgs(const NamingService& ns,
+                                          const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> args = ns.componentArgs();
     for (const char* option : {"corba.endpoints:127.0.0.1:", "exec_cxt.periodic.rate:50"}) {
@@ -36,7 +37,8 @@ inline std::vector<std::string> probeArgs(const NamingService& ns, const std::ve
 }
 
 // Starts a probe and waits until its instance has been created (and bound).
-inline std::unique_ptr<Process> startProbe(const std::vector<std::string>& args, ProcessOptions options = {},
+inline std::unique_ptr<Process> startProbe(const std::vector<std::string>& args,
+                                           ProcessOptions options = {},
                                            const std::string& instance = "RuntimeProbe0")
 {
     auto probe = std::make_unique<Process>(binPath("rtm_probe"), args, options);
@@ -51,7 +53,8 @@ inline int linesContaining(const std::string& text, const std::string& needle)
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find('\n', begin);
-        std::string line = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        std::string line =
+            text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
         if (line.find(needle) != std::string::npos)
             ++lines;
         if (end == std::string::npos)

@@ -23,12 +23,24 @@ TEST_F(Rtctl, BadRequestsFailWithOneLine)
         const char* message;
     } cases[] = {
         {{"state", "Nobody0"}, 1, "no component Nobody0"},
-        {{"state", "/" + ns.address() + "/nowhere.host_cxt/Nobody0.rtc"}, 1, "no component nowhere.host_cxt/Nobody0.rtc"},
-        {{"call", "RuntimeProbe0:NoPort", "probe", "GetCycles"}, 1, "no port NoPort (ports: RuntimeProbe0.ProbeControl)"},
-        {{"call", "RuntimeProbe0:ProbeControl", "nobody", "GetCycles"}, 1, "provides no interface nobody (interfaces: probe)"},
-        {{"call", "RuntimeProbe0:ProbeControl", "probe", "Missing"}, 1, "interface probe has no operation Missing"},
-        {{"call", "RuntimeProbe0:ProbeControl", "probe", "Missing", "3"}, 1, "interface probe has no operation Missing"},
-        {{"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "x"}, 2, "\"x\" is not a 32-bit integer"},
+        {{"state", "/" + ns.address() + "/nowhere.host_cxt/Nobody0.rtc"},
+         1,
+         "no component nowhere.host_cxt/Nobody0.rtc"},
+        {{"call", "RuntimeProbe0:NoPort", "probe", "GetCycles"},
+         1,
+         "no port NoPort (ports: RuntimeProbe0.ProbeControl)"},
+        {{"call", "RuntimeProbe0:ProbeControl", "nobody", "GetCycles"},
+         1,
+         "provides no interface nobody (interfaces: probe)"},
+        {{"call", "RuntimeProbe0:ProbeControl", "probe", "Missing"},
+         1,
+         "interface probe has no operation Missing"},
+        {{"call", "RuntimeProbe0:ProbeControl", "probe", "Missing", "3"},
+         1,
+         "interface probe has no operation Missing"},
+        {{"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "x"},
+         2,
+         "\"x\" is not a 32-bit integer"},
         {{"call", "RuntimeProbe0", "probe", "GetCycles"}, 2, "is not COMP:PORT"},
         {{"conf", "RuntimeProbe0", "get", "nope"}, 1, "has no configuration parameter nope"},
         {{"conf", "RuntimeProbe0", "set", "nope", "1"}, 1, "has no configuration parameter nope"},
@@ -58,12 +70,13 @@ TEST_F(Rtctl, CatShowsProfilePortsContextAndConfiguration)
 {
     CommandResult r = rtctl({"cat", "RuntimeProbe0"});
     ASSERT_EQ(r.exitCode, 0) << r.describe();
-    for (const char* line : {"Instance: RuntimeProbe0\n", "Type: RuntimeProbe\n", "Category: Test\n",
-                             "State: INACTIVE\n", "Execution context 0: PERIODIC 50 Hz running\n",
-                             "Port: RuntimeProbe0.ProbeControl (CorbaPort)\n",
-                             "  Interface: probe Probe::ProbeControl provided\n",
-                             "Configuration (active set default):\n", "  gain = 1\n", "  limit = 10\n",
-                             "  conf.__widget__.gain: text\n"})
+    for (const char* line :
+         {"Instance: RuntimeProbe0\n", "Type: RuntimeProbe\n", "Category: Test\n",
+          "State: INACTIVE\n", "Execution context 0: PERIODIC 50 Hz running\n",
+          "Port: RuntimeProbe0.ProbeControl (CorbaPort)\n",
+          "  Interface: probe Probe::ProbeControl provided\n",
+          "Configuration (active set default):\n", "  gain = 1\n", "  limit = 10\n",
+          "  conf.__widget__.gain: text\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
 }
 

@@ -42,7 +42,10 @@ public:
     void SetFailMode(CORBA::Long mode) override { failMode = mode; }
     CORBA::Long GetFailMode() override { return failMode; }
     CORBA::Long GetCycles() override { return cycles; }
-    CORBA::Long SizeOf(const Probe::Bytes& data) override { return static_cast<CORBA::Long>(data.length()); }
+    CORBA::Long SizeOf(const Probe::Bytes& data) override
+    {
+        return static_cast<CORBA::Long>(data.length());
+    }
 
     std::atomic<CORBA::Long> failMode{0};
     std::atomic<CORBA::Long> cycles{0};
@@ -51,9 +54,9 @@ public:
 class RuntimeProbe : public RTC::DataFlowComponentBase {
 public:
     explicit RuntimeProbe(RTC::Manager* manager)
-        : RTC::DataFlowComponentBase(manager), m_ProbeControlPort("ProbeControl")
-    {
-    }
+        : RTC::DataFlowComponentBase(manager)
+        , m_ProbeControlPort("ProbeControl")
+    { }
 
     RTC::ReturnCode_t onInitialize() override
     {
@@ -145,7 +148,8 @@ private:
     std::string confText() const
     {
         std::ostringstream text;
-        text << "gain=" << m_gain << " label=" << m_label << " ratio=" << m_ratio << " limit=" << m_limit;
+        text << "gain=" << m_gain << " label=" << m_label << " ratio=" << m_ratio
+             << " limit=" << m_limit;
         return text.str();
     }
 
@@ -167,20 +171,34 @@ std::string probeMaxInstance;
 void probeInit(RTC::Manager* manager)
 {
     const char* const spec[] = {
-        "implementation_id", probeType.c_str(),
-        "type_name", probeType.c_str(),
-        "description", "Test component of the runtime",
-        "version", "1.0",
-        "vendor", "Skyplan",
-        "category", "Test",
-        "activity_type", "PERIODIC",
-        "kind", "DataFlowComponent",
-        "max_instance", probeMaxInstance.c_str(),
-        "language", "C++",
-        "lang_type", "compile",
-        "conf.default.gain", "1",
-        "conf.default.label", "none",
-        "conf.__widget__.gain", "text",
+        "implementation_id",
+        probeType.c_str(),
+        "type_name",
+        probeType.c_str(),
+        "description",
+        "Test component of the runtime",
+        "version",
+        "1.0",
+        "vendor",
+        "Skyplan",
+        "category",
+        "Test",
+        "activity_type",
+        "PERIODIC",
+        "kind",
+        "DataFlowComponent",
+        "max_instance",
+        probeMaxInstance.c_str(),
+        "language",
+        "C++",
+        "lang_type",
+        "compile",
+        "conf.default.gain",
+        "1",
+        "conf.default.label",
+        "none",
+        "conf.__widget__.gain",
+        "text",
         "",
     };
     coil::Properties profile(spec);

@@ -20,10 +20,12 @@ namespace skyplan::test {
 namespace {
 
 // The probe's command line without a naming service; its IOR goes to ior_file.
-std::vector<std::string> iorProbeArgs(const std::string& ior_file, const std::vector<std::string>& extra = {})
+std::vector<std::string> iorProbeArgs(const std::string& ior_file,
+                                      const std::vector<std::string>& extra = {})
 {
-    std::vector<std::string> args{"-o", "naming.enable:NO", "-o", "corba.endpoints:127.0.0.1:", "-o",
-                                  "exec_cxt.periodic.rate:50", "-o", "manager.ior_file:" + ior_file};
+    std::vector<std::string> args{
+        "-o", "naming.enable:NO",          "-o", "corba.endpoints:127.0.0.1:",
+        "-o", "exec_cxt.periodic.rate:50", "-o", "manager.ior_file:" + ior_file};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -79,16 +81,18 @@ protected:
 
 TEST_F(StandardInterfaces, RepositoryIdsOfComponentAndContext)
 {
-    for (const char* id : {"IDL:openrtm.aist.go.jp/OpenRTM/DataFlowComponent:1.0", "IDL:omg.org/RTC/RTObject:1.0",
-                           "IDL:omg.org/RTC/DataFlowComponent:1.0", "IDL:omg.org/RTC/LightweightRTObject:1.0",
-                           "IDL:org.omg/SDOPackage/SDO:1.0"})
+    for (const char* id :
+         {"IDL:openrtm.aist.go.jp/OpenRTM/DataFlowComponent:1.0", "IDL:omg.org/RTC/RTObject:1.0",
+          "IDL:omg.org/RTC/DataFlowComponent:1.0", "IDL:omg.org/RTC/LightweightRTObject:1.0",
+          "IDL:org.omg/SDOPackage/SDO:1.0"})
         EXPECT_TRUE(object->_is_a(id)) << id;
     EXPECT_FALSE(object->_is_a("IDL:omg.org/RTC/ExecutionContext:1.0"));
 
     RTC::ExecutionContextList_var contexts = component->get_owned_contexts();
     ASSERT_EQ(contexts->length(), 1u);
-    for (const char* id : {"IDL:omg.org/RTC/ExecutionContextService:1.0", "IDL:omg.org/RTC/ExecutionContext:1.0",
-                           "IDL:openrtm.aist.go.jp/OpenRTM/ExtTrigExecutionContextService:1.0"})
+    for (const char* id :
+         {"IDL:omg.org/RTC/ExecutionContextService:1.0", "IDL:omg.org/RTC/ExecutionContext:1.0",
+          "IDL:openrtm.aist.go.jp/OpenRTM/ExtTrigExecutionContextService:1.0"})
         EXPECT_TRUE(contexts[0]->_is_a(id)) << id;
 }
 
@@ -192,17 +196,20 @@ TEST_F(StandardInterfaces, RateChangeWakesTheLoop)
     // Back to 20 Hz: cycles resume within a new period, not 9 s later
     // (3 s allows for a loaded machine).
     ASSERT_EQ(context->set_rate(20.0), RTC::RTC_OK);
-    EXPECT_GE(cyclesAfter(slow + 2, 3s), slow + 2) << "no cycles for 3 s after set_rate(20) following set_rate(0.1)";
+    EXPECT_GE(cyclesAfter(slow + 2, 3s), slow + 2)
+        << "no cycles for 3 s after set_rate(20) following set_rate(0.1)";
     EXPECT_EQ(context->deactivate_component(component), RTC::RTC_OK);
 }
 
 TEST(ConfiguredRate, RateOutsideTheBoundsGivesOneLineAndTheDefault)
 {
     TempDir dir("rate");
-    Process probe(binPath("rtm_probe"), iorProbeArgs(dir.file("ior"), {"-o", "exec_cxt.periodic.rate:1e-9"}));
+    Process probe(binPath("rtm_probe"),
+                  iorProbeArgs(dir.file("ior"), {"-o", "exec_cxt.periodic.rate:1e-9"}));
     ASSERT_TRUE(probe.waitForOutput("[rtm] RuntimeProbe0 created")) << probe.describe();
-    EXPECT_EQ(linesContaining(probe.stderrText(), "exec_cxt.periodic.rate \"1e-9\" is not a rate between 0.01 and "
-                                                  "10000 Hz; using 1000 Hz"),
+    EXPECT_EQ(linesContaining(probe.stderrText(),
+                              "exec_cxt.periodic.rate \"1e-9\" is not a rate between 0.01 and "
+                              "10000 Hz; using 1000 Hz"),
               1)
         << probe.describe();
     int argc = 0;
@@ -274,7 +281,8 @@ TEST_F(StandardInterfaces, SetValuesApplyWithOrWithoutActivatingTheSet)
         if (c.activate) {
             EXPECT_TRUE(config->activate_configuration_set("default")) << c.gain;
         }
-        EXPECT_TRUE(probe->waitForOutput(std::string("cycle gain=") + c.gain + " ")) << probe->describe();
+        EXPECT_TRUE(probe->waitForOutput(std::string("cycle gain=") + c.gain + " "))
+            << probe->describe();
         SDOPackage::ConfigurationSet_var active = config->get_active_configuration_set();
         EXPECT_STREQ(active->id, "default");
     }
@@ -290,9 +298,11 @@ TEST_F(StandardInterfaces, MessageSizeLimitFollowsTheSetting)
     EXPECT_EQ(service->SizeOf(eight_frames), static_cast<CORBA::Long>(eight_frames.length()));
 
     // With the limit lowered to 1 MiB the same request is refused.
-    Process small(binPath("rtm_probe"), iorProbeArgs(dir.file("small.ior"), {"-o", "corba.giop_max_msg_size:1048576"}));
+    Process small(binPath("rtm_probe"),
+                  iorProbeArgs(dir.file("small.ior"), {"-o", "corba.giop_max_msg_size:1048576"}));
     ASSERT_TRUE(small.waitForOutput("[rtm] RuntimeProbe0 created")) << small.describe();
-    CORBA::Object_var small_object = orb->string_to_object(firstLine(readFile(dir.file("small.ior"))).c_str());
+    CORBA::Object_var small_object =
+        orb->string_to_object(firstLine(readFile(dir.file("small.ior"))).c_str());
     RTC::RTObject_var small_component = RTC::RTObject::_narrow(small_object);
     Probe::ProbeControl_var small_service = control(small_component);
     ASSERT_FALSE(CORBA::is_nil(small_service));

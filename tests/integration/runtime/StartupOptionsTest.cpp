@@ -14,11 +14,14 @@ namespace {
 
 TEST(StartupOptions, HelpPrintsOptionsAndKeysAndEnds)
 {
-    for (const char* program : {"OctograbComp", "SkyplanComposerComp", "SkyplanImageViewerComp", "rtm_probe"}) {
+    for (const char* program :
+         {"OctograbComp", "SkyplanComposerComp", "SkyplanImageViewerComp", "rtm_probe"}) {
         CommandResult help = runProgram(binPath(program), {"-h"});
         EXPECT_EQ(help.exitCode, 0) << help.describe();
-        EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program + " [options]", 0), 0u) << help.describe();
-        for (const char* item : {"-f FILE", "-p PORT", "RTC_MANAGER_CONFIG", "corba.endpoints", "logger.file_name"})
+        EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program + " [options]", 0), 0u)
+            << help.describe();
+        for (const char* item :
+             {"-f FILE", "-p PORT", "RTC_MANAGER_CONFIG", "corba.endpoints", "logger.file_name"})
             EXPECT_NE(help.out.find(item), std::string::npos) << program << " lacks " << item;
         EXPECT_EQ(help.err, "") << help.describe();
     }
@@ -44,23 +47,38 @@ TEST(StartupOptions, EachOptionOrKeyIsHonouredOrRefusedAndTheProgramStarts)
         p2 = freeLoopbackPort();
     const std::string port1 = std::to_string(p1), port2 = std::to_string(p2);
     TempDir dir("startup-options");
-    const std::string misspelt = dir.write("misspelt.conf", "corba.endpoints: 127.0.0.1:\n\nnamig.formats: %n.rtc\n");
+    const std::string misspelt =
+        dir.write("misspelt.conf", "corba.endpoints: 127.0.0.1:\n\nnamig.formats: %n.rtc\n");
     struct Case {
         std::vector<std::string> args;
-        std::string line;  // the runtime's line about it, "" for none
-        int listening;     // a loopback port the ORB must listen on, 0 for none checked
+        std::string line; // the runtime's line about it, "" for none
+        int listening; // a loopback port the ORB must listen on, 0 for none checked
         int not_listening;
     } cases[] = {
         {{"-a", "-o", "corba.endpoints:127.0.0.1:"}, "", 0, 0},
         {{"-d", "-o", "corba.endpoints:127.0.0.1:"}, "-d: a master manager is not supported", 0, 0},
-        {{"-l", "Foo.so:FooInit", "-o", "corba.endpoints:127.0.0.1:"}, "-l Foo.so:FooInit: loading modules is not supported", 0, 0},
+        {{"-l", "Foo.so:FooInit", "-o", "corba.endpoints:127.0.0.1:"},
+         "-l Foo.so:FooInit: loading modules is not supported",
+         0,
+         0},
         {{"-o", "corba.endpoints:127.0.0.1:", "-p", port1}, "", p1, 0},
         {{"-o", "corba.endpoint:127.0.0.1:" + port1}, "", p1, 0},
-        {{"-o", "corba.endpoint:127.0.0.1:" + port1, "-o", "corba.endpoints:127.0.0.1:" + port2}, "", p2, p1},
-        {{"-o", "corba.endpoints:127.0.0.1:", "-o", "manager.is_master:YES"}, "-o: manager.is_master is not supported", 0, 0},
-        {{"-f", misspelt}, misspelt + ":3: unknown key \"namig.formats\" ignored (nearest known key: naming.formats)", 0, 0},
+        {{"-o", "corba.endpoint:127.0.0.1:" + port1, "-o", "corba.endpoints:127.0.0.1:" + port2},
+         "",
+         p2,
+         p1},
+        {{"-o", "corba.endpoints:127.0.0.1:", "-o", "manager.is_master:YES"},
+         "-o: manager.is_master is not supported",
+         0,
+         0},
+        {{"-f", misspelt},
+         misspelt + ":3: unknown key \"namig.formats\" ignored (nearest known key: naming.formats)",
+         0,
+         0},
         {{"-o", "corba.endpoints:127.0.0.1:", "-o", "naming.enable:maybe"},
-         "-o: naming.enable \"maybe\" is not YES or NO; using the default", 0, 0},
+         "-o: naming.enable \"maybe\" is not YES or NO; using the default",
+         0,
+         0},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -68,7 +86,8 @@ TEST(StartupOptions, EachOptionOrKeyIsHonouredOrRefusedAndTheProgramStarts)
             what += arg + " ";
         auto probe = startProbe(bareArgs(ns, c.args));
         if (c.line.empty())
-            EXPECT_EQ(probe->stderrText().find("supported"), std::string::npos) << what << probe->describe();
+            EXPECT_EQ(probe->stderrText().find("supported"), std::string::npos)
+                << what << probe->describe();
         else
             EXPECT_EQ(probe->count(c.line), 1) << what << probe->describe();
         if (c.listening != 0) {
@@ -108,7 +127,8 @@ TEST(StartupOptions, ProgramStartedFromAnotherFolderFindsItsFiles)
         options.workDir = elsewhere.path();
         options.env = c.env;
         auto probe = startProbe(bareArgs(ns, c.args), options);
-        EXPECT_TRUE(probe->waitForOutput("RuntimeProbe0 onInitialize gain=7")) << c.how << probe->describe();
+        EXPECT_TRUE(probe->waitForOutput("RuntimeProbe0 onInitialize gain=7"))
+            << c.how << probe->describe();
         CommandResult get = runRtctl(ns.address(), {"conf", "RuntimeProbe0", "get", "gain"});
         EXPECT_EQ(get.exitCode, 0) << get.describe();
         EXPECT_EQ(get.out, "7\n") << c.how << get.describe();
@@ -123,9 +143,11 @@ TEST(StartupOptions, LogFileNamedByProcessIdTakesTheRuntimesLines)
     TempDir dir("startup-log");
     ProcessOptions options;
     options.workDir = dir.path();
-    Process probe(binPath("rtm_probe"),
-                  probeArgs(ns, {"-o", "logger.file_name:rtc%p.log", "-o", "logger.date_format:%Y-%m-%d %H:%M:%S"}),
-                  options);
+    Process probe(
+        binPath("rtm_probe"),
+        probeArgs(
+            ns, {"-o", "logger.file_name:rtc%p.log", "-o", "logger.date_format:%Y-%m-%d %H:%M:%S"}),
+        options);
     ASSERT_TRUE(probe.waitForOutput("RuntimeProbe0 onInitialize")) << probe.describe();
     const std::string log_file = dir.file("rtc" + std::to_string(probe.pid()) + ".log");
     std::string text;
@@ -134,10 +156,11 @@ TEST(StartupOptions, LogFileNamedByProcessIdTakesTheRuntimesLines)
         text = std::filesystem::exists(log_file) ? readFile(log_file) : "";
     }
     EXPECT_NE(text.find("[rtm] RuntimeProbe0 created"), std::string::npos) << text;
-    EXPECT_EQ(text.find("20"), 0u) << text;  // the date comes first
+    EXPECT_EQ(text.find("20"), 0u) << text; // the date comes first
     EXPECT_EQ(probe.stderrText().find("[rtm]"), std::string::npos) << probe.describe();
     // The component's own lines stay on standard output.
-    EXPECT_NE(probe.stdoutText().find("[probe] RuntimeProbe0 onInitialize"), std::string::npos) << probe.describe();
+    EXPECT_NE(probe.stdoutText().find("[probe] RuntimeProbe0 onInitialize"), std::string::npos)
+        << probe.describe();
 }
 
 } // namespace

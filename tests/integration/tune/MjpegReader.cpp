@@ -13,8 +13,7 @@ constexpr std::size_t kFramesKept = 64;
 
 StreamReader::StreamReader(int port)
     : m_thread([this, port] { run(port); })
-{
-}
+{ }
 
 StreamReader::~StreamReader()
 {
@@ -38,8 +37,9 @@ void StreamReader::run(int port)
             std::size_t size = std::stoul(buffer.substr(head + 16));
             if (buffer.size() < body + 4 + size)
                 break;
-            std::vector<unsigned char> jpeg(buffer.begin() + body + 4, buffer.begin() + body + 4 + size);
-            Frame frame {std::chrono::steady_clock::now(), cv::imdecode(jpeg, cv::IMREAD_COLOR)};
+            std::vector<unsigned char> jpeg(buffer.begin() + body + 4,
+                                            buffer.begin() + body + 4 + size);
+            Frame frame{std::chrono::steady_clock::now(), cv::imdecode(jpeg, cv::IMREAD_COLOR)};
             buffer.erase(0, body + 4 + size);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.push_back(frame);
@@ -71,7 +71,7 @@ std::size_t StreamReader::count()
 }
 
 bool StreamReader::waitFor(std::size_t from, std::chrono::milliseconds timeout,
-    const std::function<bool(const cv::Mat&)>& wanted, Frame& found)
+                           const std::function<bool(const cv::Mat&)>& wanted, Frame& found)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -83,7 +83,8 @@ bool StreamReader::waitFor(std::size_t from, std::chrono::milliseconds timeout,
                 return true;
             }
         }
-        if (m_arrived.wait_until(lock, deadline) == std::cv_status::timeout && next >= m_frames.size())
+        if (m_arrived.wait_until(lock, deadline) == std::cv_status::timeout &&
+            next >= m_frames.size())
             return false;
     }
 }
@@ -91,7 +92,7 @@ bool StreamReader::waitFor(std::size_t from, std::chrono::milliseconds timeout,
 StreamReader::Frame StreamReader::latest()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_frames.empty() ? Frame {} : m_frames.back();
+    return m_frames.empty() ? Frame{} : m_frames.back();
 }
 
 double meanDifference(const cv::Mat& a, const cv::Mat& b, const cv::Rect& area)

@@ -28,8 +28,8 @@ public:
     };
     std::size_t count();
     // The first frame at index >= from that satisfies wanted, within timeout.
-    bool waitFor(std::size_t from, std::chrono::milliseconds timeout, const std::function<bool(const cv::Mat&)>& wanted,
-        Frame& found);
+    bool waitFor(std::size_t from, std::chrono::milliseconds timeout,
+                 const std::function<bool(const cv::Mat&)>& wanted, Frame& found);
     Frame latest();
 
 private:

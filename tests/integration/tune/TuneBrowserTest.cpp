@@ -55,8 +55,10 @@ TEST(TuneBrowser, PageTunesTheComposerAndSavesWhatReproducesIt)
 
     // Kept under the build tree (the test's working directory), to be looked at.
     const std::string screenshot = "tune-page.png";
-    CommandResult page = runProgram("/usr/bin/python3",
-        {SKYPLAN_SOURCE_DIR "/tests/integration/tune/tune_page_check.py", tune.url(), screenshot}, 120s);
+    CommandResult page = runProgram(
+        "/usr/bin/python3",
+        {SKYPLAN_SOURCE_DIR "/tests/integration/tune/tune_page_check.py", tune.url(), screenshot},
+        120s);
     if (page.exitCode == 77)
         GTEST_SKIP() << "the browser cannot start here: " << page.err;
     ASSERT_EQ(page.exitCode, 0) << page.describe() << "\n" << tune.process().describe();
@@ -74,7 +76,7 @@ TEST(TuneBrowser, PageTunesTheComposerAndSavesWhatReproducesIt)
     }
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(seen["switches"][i]["name"], skyplan::kComposerParameters[21 + i].name);
-        EXPECT_EQ(seen["switches"][i]["choices"], (std::vector<std::string> {"On", "Off"}));
+        EXPECT_EQ(seen["switches"][i]["choices"], (std::vector<std::string>{"On", "Off"}));
     }
 
     // The slider moved the component's value, as another tool reads it.
@@ -91,7 +93,8 @@ TEST(TuneBrowser, PageTunesTheComposerAndSavesWhatReproducesIt)
     EXPECT_NE(seen["fps"].get<std::string>().find("FPS"), std::string::npos);
     char here[4096];
     std::cout << "page: " << seen["message"] << ", " << seen["fps"] << "; screenshot "
-              << (getcwd(here, sizeof(here)) ? std::string(here) + "/" : "") << screenshot << std::endl;
+              << (getcwd(here, sizeof(here)) ? std::string(here) + "/" : "") << screenshot
+              << std::endl;
 
     // What the page saved makes another composer give the same composite.
     std::string text = readAll(saved);

@@ -22,7 +22,8 @@ protected:
     {
         frames = writeFrames(work);
         composer = std::make_unique<ComposerRig>(ns, work, frames);
-        tune = std::make_unique<TuneProgram>(ns, std::vector<std::string> {"--save", work.file("tuned.conf")});
+        tune = std::make_unique<TuneProgram>(
+            ns, std::vector<std::string>{"--save", work.file("tuned.conf")});
         ASSERT_GT(tune->port(), 0);
     }
 
@@ -73,7 +74,7 @@ protected:
         return false;
     }
 
-    TempDir work {"tune"};
+    TempDir work{"tune"};
     NamingService ns;
     std::vector<std::string> frames;
     std::unique_ptr<ComposerRig> composer;
@@ -95,30 +96,64 @@ TEST_F(TuneProgramTest, RefusedRequestsChangeNothing)
         const char* message_part;
     } cases[] = {
         {"no Origin, no token", "{\"Coord_X_A\": 140}", {}, "application/json", 403, "Origin"},
-        {"another site", "{\"Coord_X_A\": 140}", {{"Origin", "http://evil.example"}}, "application/json", 403,
-            "not accepted"},
-        {"rebound name", "{\"Coord_X_A\": 140}",
-            {{"Host", "evil.example:" + std::to_string(tune->port())}, {"Origin", "http://evil.example"}},
-            "application/json", 403, "not a name this server listens on"},
-        {"a form", "Coord_X_A=140", {{"Origin", page}}, "application/x-www-form-urlencoded", 415, "application/json"},
-        {"bad JSON", "{\"Coord_X_A\": 140", {{"Origin", page}}, "application/json", 400, "bad JSON"},
-        {"unknown parameter", "{\"Coord_X_A\": 140, \"Coord_X_Z\": 1}", {{"Origin", page}}, "application/json", 400,
-            "unknown parameter Coord_X_Z"},
-        {"out of range", "{\"Coord_X_A\": 258}", {{"Origin", page}}, "application/json", 422,
-            "Coord_X_A: 258 is outside 0<=x<=257"},
-        {"oversized", "{\"Coord_X_A\": 140" + big + "}", {{"Origin", page}}, "application/json", 413, "larger than"},
+        {"another site",
+         "{\"Coord_X_A\": 140}",
+         {{"Origin", "http://evil.example"}},
+         "application/json",
+         403,
+         "not accepted"},
+        {"rebound name",
+         "{\"Coord_X_A\": 140}",
+         {{"Host", "evil.example:" + std::to_string(tune->port())},
+          {"Origin", "http://evil.example"}},
+         "application/json",
+         403,
+         "not a name this server listens on"},
+        {"a form",
+         "Coord_X_A=140",
+         {{"Origin", page}},
+         "application/x-www-form-urlencoded",
+         415,
+         "application/json"},
+        {"bad JSON",
+         "{\"Coord_X_A\": 140",
+         {{"Origin", page}},
+         "application/json",
+         400,
+         "bad JSON"},
+        {"unknown parameter",
+         "{\"Coord_X_A\": 140, \"Coord_X_Z\": 1}",
+         {{"Origin", page}},
+         "application/json",
+         400,
+         "unknown parameter Coord_X_Z"},
+        {"out of range",
+         "{\"Coord_X_A\": 258}",
+         {{"Origin", page}},
+         "application/json",
+         422,
+         "Coord_X_A: 258 is outside 0<=x<=257"},
+        {"oversized",
+         "{\"Coord_X_A\": 140" + big + "}",
+         {{"Origin", page}},
+         "application/json",
+         413,
+         "larger than"},
     };
     for (const auto& c : cases) {
         HttpAnswer answer = tune->post("/api/set", c.body, c.headers, c.type);
         EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
-        EXPECT_NE(answer.body.find(c.message_part), std::string::npos) << c.what << ": " << answer.body;
-        EXPECT_EQ(std::count(answer.body.begin(), answer.body.end(), '\n'), 1) << c.what << ": " << answer.body;
+        EXPECT_NE(answer.body.find(c.message_part), std::string::npos)
+            << c.what << ": " << answer.body;
+        EXPECT_EQ(std::count(answer.body.begin(), answer.body.end(), '\n'), 1)
+            << c.what << ": " << answer.body;
     }
     EXPECT_EQ(composer->confGet("Coord_X_A"), "135");
     EXPECT_EQ(tune->get("/api/state").status, 200);
 
     // The token lets a client without the page's Origin through.
-    HttpAnswer with_token = tune->post("/api/set", "{\"Coord_X_A\": 141}", {{"X-Tune-Token", tune->token()}});
+    HttpAnswer with_token =
+        tune->post("/api/set", "{\"Coord_X_A\": 141}", {{"X-Tune-Token", tune->token()}});
     EXPECT_EQ(with_token.status, 200) << with_token.body;
     EXPECT_EQ(composer->confGet("Coord_X_A"), "141");
 }
@@ -141,20 +176,28 @@ TEST_F(TuneProgramTest, SliderMovesShowInTheStreamLatencyMeasured)
         std::size_t seen = stream.count();
         const int x = move % 2 == 0 ? 145 : 135;
         auto requested = std::chrono::steady_clock::now();
-        HttpAnswer answer = tune->postAsPage("/api/set", "{\"Coord_X_A\": " + std::to_string(x) + "}");
+        HttpAnswer answer =
+            tune->postAsPage("/api/set", "{\"Coord_X_A\": " + std::to_string(x) + "}");
         ASSERT_EQ(answer.status, 200) << answer.body;
-        EXPECT_NE(answer.body.find("\"Coord_X_A\":\"" + std::to_string(x) + "\""), std::string::npos) << answer.body;
+        EXPECT_NE(answer.body.find("\"Coord_X_A\":\"" + std::to_string(x) + "\""),
+                  std::string::npos)
+            << answer.body;
         StreamReader::Frame changed;
         ASSERT_TRUE(stream.waitFor(
-            seen, 5s, [&](const cv::Mat& image) { return meanDifference(image, before.image, kSlotAArea) > 4; },
+            seen, 5s,
+            [&](const cv::Mat& image) {
+                return meanDifference(image, before.image, kSlotAArea) > 4;
+            },
             changed))
             << "move " << move << " to " << x << " never showed";
-        latencies.push_back(std::chrono::duration<double, std::milli>(changed.arrived - requested).count());
+        latencies.push_back(
+            std::chrono::duration<double, std::milli>(changed.arrived - requested).count());
     }
     std::vector<double> sorted = latencies;
     std::sort(sorted.begin(), sorted.end());
     double median = (sorted[9] + sorted[10]) / 2;
-    std::printf("slider-to-composite latency over %zu moves: median %.1f ms, max %.1f ms (target 200 ms)\n",
+    std::printf(
+        "slider-to-composite latency over %zu moves: median %.1f ms, max %.1f ms (target 200 ms)\n",
         sorted.size(), median, sorted.back());
     RecordProperty("latency_median_ms", std::to_string(median));
     RecordProperty("latency_max_ms", std::to_string(sorted.back()));
@@ -191,14 +234,18 @@ TEST_F(TuneProgramTest, FaultFromAnotherToolIsNamedAndRecovered)
 
 TEST_F(TuneProgramTest, SavedFileReproducesTheCompositeBitForBit)
 {
-    ASSERT_EQ(
-        tune->postAsPage("/api/set", "{\"Coord_X_A\": 150, \"Angle_B\": -30, \"Display_C\": \"Off\"}").status, 200);
+    ASSERT_EQ(tune->postAsPage("/api/set",
+                               "{\"Coord_X_A\": 150, \"Angle_B\": -30, \"Display_C\": \"Off\"}")
+                  .status,
+              200);
     HttpAnswer saved = tune->postAsPage("/api/save");
     ASSERT_EQ(saved.status, 200) << saved.body;
     std::ifstream file(work.file("tuned.conf"));
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_EQ(text.str().rfind("# SkyplanComposer0: configuration saved by skyplan-tune at ", 0), 0u) << text.str();
+    EXPECT_EQ(text.str().rfind("# SkyplanComposer0: configuration saved by skyplan-tune at ", 0),
+              0u)
+        << text.str();
     EXPECT_NE(text.str().find("\nconf.default.Coord_X_A: 150\n"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("\nconf.default.Display_C: Off\n"), std::string::npos) << text.str();
 
@@ -225,8 +272,11 @@ TEST_F(TuneProgramTest, WithoutSaveFileTheConfigurationIsADownload)
     TuneProgram download(ns);
     HttpAnswer answer = download.postAsPage("/api/save");
     ASSERT_EQ(answer.status, 200) << answer.body;
-    EXPECT_EQ(answer.body.rfind("# SkyplanComposer0: configuration saved by skyplan-tune at ", 0), 0u) << answer.body;
-    EXPECT_NE(answer.body.find("\nconf.default.Coord_X_A: 135\n"), std::string::npos) << answer.body;
+    EXPECT_EQ(answer.body.rfind("# SkyplanComposer0: configuration saved by skyplan-tune at ", 0),
+              0u)
+        << answer.body;
+    EXPECT_NE(answer.body.find("\nconf.default.Coord_X_A: 135\n"), std::string::npos)
+        << answer.body;
 }
 
 TEST(TuneOtherComponents, ViewerGetsItsRadiosAloneAndTheActivationNote)
@@ -238,13 +288,15 @@ TEST(TuneOtherComponents, ViewerGetsItsRadiosAloneAndTheActivationNote)
     options.workDir = work.path();
     // The viewer opens windows only when activated: no display is needed here.
     Process viewer(binPath("SkyplanImageViewerComp"),
-        {"-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o", "corba.nameservers:" + ns.address(), "-o",
-            "logger.enable:YES"},
-        options);
-    ASSERT_TRUE(viewer.waitForOutput("[rtm] SkyplanImageViewer0 bound as", 20s)) << viewer.describe();
+                   {"-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o",
+                    "corba.nameservers:" + ns.address(), "-o", "logger.enable:YES"},
+                   options);
+    ASSERT_TRUE(viewer.waitForOutput("[rtm] SkyplanImageViewer0 bound as", 20s))
+        << viewer.describe();
     TuneProgram tune(ns, {"--component", "SkyplanImageViewer0"});
     ASSERT_GT(tune.port(), 0);
-    EXPECT_NE(tune.process().stdoutText().find("the page shows the controls alone"), std::string::npos);
+    EXPECT_NE(tune.process().stdoutText().find("the page shows the controls alone"),
+              std::string::npos);
 
     nlohmann::json state = nlohmann::json::parse(tune.get("/api/state").body);
     EXPECT_TRUE(state["appliesAtActivation"].get<bool>());
@@ -257,7 +309,8 @@ TEST(TuneOtherComponents, ViewerGetsItsRadiosAloneAndTheActivationNote)
 
     HttpAnswer changed = tune.postAsPage("/api/set", "{\"A_showsize\": \"3\"}");
     EXPECT_EQ(changed.status, 200) << changed.body;
-    CommandResult value = runRtctl(ns.address(), {"conf", "SkyplanImageViewer0", "get", "A_showsize"});
+    CommandResult value =
+        runRtctl(ns.address(), {"conf", "SkyplanImageViewer0", "get", "A_showsize"});
     EXPECT_EQ(value.out, "3\n") << value.describe();
     HttpAnswer refused = tune.postAsPage("/api/set", "{\"A_showsize\": 4}");
     EXPECT_EQ(refused.status, 422);
@@ -270,7 +323,8 @@ TEST(TuneOtherComponents, ViewerGetsItsRadiosAloneAndTheActivationNote)
 TEST_F(TuneProgramTest, OwnConnectionMadeAgainAfterARestartAndEndedWithTheTool)
 {
     auto connected = [&] {
-        return composer->rtctl({"cat", "SkyplanComposer0"}).out.find("skyplan-tune") != std::string::npos;
+        return composer->rtctl({"cat", "SkyplanComposer0"}).out.find("skyplan-tune") !=
+            std::string::npos;
     };
     EXPECT_TRUE(connected());
 
@@ -280,7 +334,8 @@ TEST_F(TuneProgramTest, OwnConnectionMadeAgainAfterARestartAndEndedWithTheTool)
     composer = std::make_unique<ComposerRig>(ns, work, frames);
     EXPECT_TRUE(waitForMoreFrames(frames_before)) << tune->process().describe();
     EXPECT_EQ(stateField("state"), "ACTIVE");
-    EXPECT_TRUE(connected()) << composer->rtctl({"cat", "SkyplanComposer0"}).out << tune->process().describe();
+    EXPECT_TRUE(connected()) << composer->rtctl({"cat", "SkyplanComposer0"}).out
+                             << tune->process().describe();
 
     EXPECT_EQ(tune->stop(), 0) << tune->process().describe();
     EXPECT_FALSE(connected()) << "skyplan-tune left its connection behind";

@@ -46,27 +46,37 @@ std::vector<std::string> writeFrames(const TempDir& dir)
     return files;
 }
 
-ComposerRig::ComposerRig(
-    NamingService& ns, const TempDir& work, const std::vector<std::string>& frames, const std::string& config_file)
+ComposerRig::ComposerRig(NamingService& ns, const TempDir& work,
+                         const std::vector<std::string>& frames, const std::string& config_file)
     : m_ns(ns)
 {
     ProcessOptions options;
     options.workDir = work.path();
     options.logName = "composer-" + std::to_string(ns.port());
-    std::vector<std::string> args = {"-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o",
-        "corba.nameservers:" + ns.address(), "-o", "logger.enable:YES", "-o",
+    std::vector<std::string> args = {
+        "-f",
+        SKYPLAN_SOURCE_DIR "/conf/rtc.conf",
+        "-o",
+        "corba.nameservers:" + ns.address(),
+        "-o",
+        "logger.enable:YES",
+        "-o",
         "カメラ.SkyplanComposer.config_file:" +
-            (config_file.empty() ? std::string(SKYPLAN_SOURCE_DIR "/conf/SkyplanComposer.conf") : config_file)};
+            (config_file.empty() ? std::string(SKYPLAN_SOURCE_DIR "/conf/SkyplanComposer.conf")
+                                 : config_file)};
     m_composer = std::make_unique<Process>(binPath("SkyplanComposerComp"), args, options);
     if (!m_composer->waitForOutput("[rtm] " + kComponent + " bound as", 20s))
         throw std::runtime_error("the composer did not come up: " + m_composer->describe());
-    rtctl({"call", kComponent + ":SkyplanControlServ", "SkyplanComposeMode", "SetSkyplanComposeMode", "1"});
-    rtctl({"call", kComponent + ":SkyplanControlServ", "SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", "1"});
+    rtctl({"call", kComponent + ":SkyplanControlServ", "SkyplanComposeMode",
+           "SetSkyplanComposeMode", "1"});
+    rtctl({"call", kComponent + ":SkyplanControlServ", "SkyplanCaptureTrigger",
+           "ReqSkyplanCaptureTrigger", "1"});
     rtctl({"activate", kComponent});
 
     ProcessOptions feeder;
     feeder.logName = "feeder-" + std::to_string(ns.port());
-    std::vector<std::string> inject = {"--ns", ns.address(), "inject", kComponent + ":MultiCaptureDataIn", "--images"};
+    std::vector<std::string> inject = {"--ns", ns.address(), "inject",
+                                       kComponent + ":MultiCaptureDataIn", "--images"};
     inject.insert(inject.end(), frames.begin(), frames.end());
     inject.insert(inject.end(), {"--count", "100000000", "--rate", "30"});
     m_feeder = std::make_unique<Process>(binPath("rtctl"), inject, feeder);
@@ -94,7 +104,9 @@ std::string ComposerRig::confGet(const std::string& name)
 cv::Mat ComposerRig::dumpComposite(const std::string& dir)
 {
     CommandResult dump = runRtctl(
-        m_ns.address(), {"dump", kComponent + ":SkyplanDataOut", "--out", dir, "--count", "1", "--timeout", "20"}, 40s);
+        m_ns.address(),
+        {"dump", kComponent + ":SkyplanDataOut", "--out", dir, "--count", "1", "--timeout", "20"},
+        40s);
     if (dump.exitCode != 0)
         throw std::runtime_error("rtctl dump failed: " + dump.describe());
     return cv::imread(dir + "/000000.png", cv::IMREAD_COLOR);
@@ -151,7 +163,8 @@ HttpAnswer TuneProgram::get(const std::string& path)
 }
 
 HttpAnswer TuneProgram::post(const std::string& path, const std::string& body,
-    std::vector<std::pair<std::string, std::string>> headers, const std::string& content_type)
+                             std::vector<std::pair<std::string, std::string>> headers,
+                             const std::string& content_type)
 {
     httplib::Client client("127.0.0.1", m_port);
     client.set_read_timeout(30, 0);

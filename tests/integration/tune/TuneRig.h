@@ -29,7 +29,7 @@ std::vector<std::string> writeFrames(const TempDir& dir);
 class ComposerRig {
 public:
     ComposerRig(NamingService& ns, const TempDir& work, const std::vector<std::string>& frames,
-        const std::string& config_file = "");
+                const std::string& config_file = "");
     ~ComposerRig();
 
     CommandResult rtctl(const std::vector<std::string>& args);
@@ -63,8 +63,8 @@ public:
     HttpAnswer get(const std::string& path);
     // A POST as the page sends it (its Origin), unless headers say otherwise.
     HttpAnswer post(const std::string& path, const std::string& body,
-        std::vector<std::pair<std::string, std::string>> headers = {},
-        const std::string& content_type = "application/json");
+                    std::vector<std::pair<std::string, std::string>> headers = {},
+                    const std::string& content_type = "application/json");
     HttpAnswer postAsPage(const std::string& path, const std::string& body = "");
     // SIGTERM, then the exit status (-1 when it had to be killed).
     int stop();

@@ -15,54 +15,84 @@
 namespace {
 
 class RawImageWriter : public RTC::DataFlowComponentBase {
- public:
-  explicit RawImageWriter(RTC::Manager* manager)
-      : RTC::DataFlowComponentBase(manager), m_imageOut("image", m_image) {}
+public:
+    explicit RawImageWriter(RTC::Manager* manager)
+        : RTC::DataFlowComponentBase(manager)
+        , m_imageOut("image", m_image)
+    { }
 
-  RTC::ReturnCode_t onInitialize() override {
-    addOutPort("image", m_imageOut);
-    bindParameter("width", m_width, "0");
-    bindParameter("height", m_height, "0");
-    bindParameter("pixel_bytes", m_pixelBytes, "0");
-    bindParameter("grey", m_grey, "128");
-    return RTC::RTC_OK;
-  }
+    RTC::ReturnCode_t onInitialize() override
+    {
+        addOutPort("image", m_imageOut);
+        bindParameter("width", m_width, "0");
+        bindParameter("height", m_height, "0");
+        bindParameter("pixel_bytes", m_pixelBytes, "0");
+        bindParameter("grey", m_grey, "128");
+        return RTC::RTC_OK;
+    }
 
-  RTC::ReturnCode_t onActivated(RTC::UniqueId) override {
-    m_image.width = m_width;
-    m_image.height = m_height;
-    m_image.pixels.length(m_pixelBytes);
-    if (m_pixelBytes > 0) std::memset(m_image.pixels.get_buffer(), m_grey, m_pixelBytes);
-    m_imageOut.write();
-    return RTC::RTC_OK;
-  }
+    RTC::ReturnCode_t onActivated(RTC::UniqueId) override
+    {
+        m_image.width = m_width;
+        m_image.height = m_height;
+        m_image.pixels.length(m_pixelBytes);
+        if (m_pixelBytes > 0)
+            std::memset(m_image.pixels.get_buffer(), m_grey, m_pixelBytes);
+        m_imageOut.write();
+        return RTC::RTC_OK;
+    }
 
- private:
-  unsigned short m_width = 0;
-  unsigned short m_height = 0;
-  unsigned int m_pixelBytes = 0;
-  int m_grey = 128;
-  RTC::CameraImage m_image;
-  RTC::OutPort<RTC::CameraImage> m_imageOut;
+private:
+    unsigned short m_width = 0;
+    unsigned short m_height = 0;
+    unsigned int m_pixelBytes = 0;
+    int m_grey = 128;
+    RTC::CameraImage m_image;
+    RTC::OutPort<RTC::CameraImage> m_imageOut;
 };
 
 const char* const rawimagewriter_spec[] = {
-    "implementation_id", "RawImageWriter", "type_name", "RawImageWriter",
-    "description", "writes one image record per activation", "version", "1.0",
-    "vendor", "test", "category", "Test", "activity_type", "PERIODIC",
-    "kind", "DataFlowComponent", "max_instance", "1", "language", "C++",
-    "lang_type", "compile",
-    "conf.default.width", "0", "conf.default.height", "0",
-    "conf.default.pixel_bytes", "0", "conf.default.grey", "128",
+    "implementation_id",
+    "RawImageWriter",
+    "type_name",
+    "RawImageWriter",
+    "description",
+    "writes one image record per activation",
+    "version",
+    "1.0",
+    "vendor",
+    "test",
+    "category",
+    "Test",
+    "activity_type",
+    "PERIODIC",
+    "kind",
+    "DataFlowComponent",
+    "max_instance",
+    "1",
+    "language",
+    "C++",
+    "lang_type",
+    "compile",
+    "conf.default.width",
+    "0",
+    "conf.default.height",
+    "0",
+    "conf.default.pixel_bytes",
+    "0",
+    "conf.default.grey",
+    "128",
     "",
 };
 
-}  // namespace
+} // namespace
 
-extern "C" void RawImageWriterInit(RTC::Manager* manager) {
-  skyplan::registerComponentFactory<RawImageWriter>(manager, rawimagewriter_spec);
+extern "C" void RawImageWriterInit(RTC::Manager* manager)
+{
+    skyplan::registerComponentFactory<RawImageWriter>(manager, rawimagewriter_spec);
 }
 
-int main(int argc, char** argv) {
-  return skyplan::runComponentHost(argc, argv, {RawImageWriterInit, "RawImageWriter"});
+int main(int argc, char** argv)
+{
+    return skyplan::runComponentHost(argc, argv, {RawImageWriterInit, "RawImageWriter"});
 }

@@ -19,4 +19,4 @@ cv::Mat slotPicture(char slot, cv::Size size);
 bool windowShows(const cv::Mat& screen, const XWindow& window, const cv::Mat& picture,
                  std::string* why);
 
-}  // namespace skyplan::test
+} // namespace skyplan::test

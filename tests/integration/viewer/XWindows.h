@@ -10,12 +10,12 @@
 namespace skyplan::test {
 
 struct XWindow {
-  std::string title;  // _NET_WM_NAME (UTF-8), else WM_NAME
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool viewable = false;  // mapped, with every ancestor mapped
+    std::string title; // _NET_WM_NAME (UTF-8), else WM_NAME
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool viewable = false; // mapped, with every ancestor mapped
 };
 
 // The root window's children, bottom first; empty when the display cannot
@@ -27,9 +27,10 @@ std::vector<XWindow> viewableWindowsTitled(const std::string& display, const std
 
 // Resizes the viewable top-level windows with the given title, as a user's
 // window manager does; false when there is none or the display cannot be opened.
-bool resizeWindowsTitled(const std::string& display, const std::string& title, int width, int height);
+bool resizeWindowsTitled(const std::string& display, const std::string& title, int width,
+                         int height);
 
 // The whole screen as a CV_8UC3 blue-green-red image; empty on failure.
 cv::Mat screenshot(const std::string& display);
 
-}  // namespace skyplan::test
+} // namespace skyplan::test

@@ -9,15 +9,39 @@
 namespace {
 
 const char* const tiny_spec[] = {
-    "implementation_id", "Tiny", "type_name", "Tiny", "description", "Counts its cycles",
-    "version", "1.0.0", "vendor", "Example", "category", "Example", "activity_type", "PERIODIC",
-    "kind", "DataFlowComponent", "max_instance", "1", "language", "C++", "lang_type", "compile",
-    "conf.default.greeting", "hello", "",
+    "implementation_id",
+    "Tiny",
+    "type_name",
+    "Tiny",
+    "description",
+    "Counts its cycles",
+    "version",
+    "1.0.0",
+    "vendor",
+    "Example",
+    "category",
+    "Example",
+    "activity_type",
+    "PERIODIC",
+    "kind",
+    "DataFlowComponent",
+    "max_instance",
+    "1",
+    "language",
+    "C++",
+    "lang_type",
+    "compile",
+    "conf.default.greeting",
+    "hello",
+    "",
 };
 
 class Tiny : public RTC::DataFlowComponentBase {
 public:
-    explicit Tiny(RTC::Manager* manager) : RTC::DataFlowComponentBase(manager), m_countOut("count", m_count) {}
+    explicit Tiny(RTC::Manager* manager)
+        : RTC::DataFlowComponentBase(manager)
+        , m_countOut("count", m_count)
+    { }
 
     RTC::ReturnCode_t onInitialize() override
     {
