@@ -10,7 +10,7 @@
 #include "MjpegReader.h"
 #include "TuneRig.h"
 
-#include <Client.h>
+#include <client/Client.h>
 #include <rtm/InPort.h>
 #include <rtm/idl/SDOPackageSkel.h>
 
@@ -28,10 +28,10 @@ namespace {
 // Composites on an InPort of the bench's own, each with its arrival time.
 class DirectReader {
 public:
-    DirectReader(rtctl::Client& client)
+    DirectReader(client::Client& client)
         : m_port(new RTC::InPort<RTC::CameraImage>("tune_bench.in", m_record))
     {
-        PortableServer::POA_var poa = rtctl::activeRootPoa(client.orb());
+        PortableServer::POA_var poa = client::activeRootPoa(client.orb());
         m_port->activatePort(poa);
         RTC::RTObject_var comp;
         RTC::PortService_var source =
@@ -98,7 +98,7 @@ private:
     RTC::InPort<RTC::CameraImage>* m_port;
 };
 
-void setDirectly(rtctl::Client& client, int x)
+void setDirectly(client::Client& client, int x)
 {
     RTC::RTObject_var comp = client.resolveComponent("SkyplanComposer0");
     SDOPackage::Configuration_var config = comp->get_configuration();
@@ -163,10 +163,10 @@ int main(int argc, char** argv)
                 0, std::chrono::seconds(10), [](const cv::Mat&) { return true; }, frame))
             throw std::runtime_error("no composite in the stream");
 
-        CORBA::ORB_var orb = rtctl::initToolOrb();
+        CORBA::ORB_var orb = client::initToolOrb();
         std::vector<double> direct, tuned;
         {
-            rtctl::Client client(orb, ns.address());
+            client::Client client(orb, ns.address());
             DirectReader reader(client);
             int x = 135;
             for (int move = 0; move < 2 * moves; ++move) {

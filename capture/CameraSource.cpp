@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "LoggedValue.h"
+#include <coil/LoggedValue.h>
 
-#ifdef SKYPLAN_HAVE_SCENE
 #include "scene/SceneCamera.h"
-#endif
 
 namespace skyplan {
 
@@ -42,7 +40,8 @@ bool parseCameraSource(const std::string& text, CameraSourceSpec& spec, std::str
         const std::string slot = text.substr(6);
         if (slot.size() != 1 || slot[0] < 'A' || slot[0] > 'H') {
             if (error)
-                *error = "camera source \"" + loggedValue(text) + "\" names no scene camera A to H";
+                *error = "camera source \"" + coil::loggedValue(text) +
+                    "\" names no scene camera A to H";
             return false;
         }
         spec.kind = CameraSourceSpec::Kind::Scene;
@@ -56,11 +55,7 @@ bool parseCameraSource(const std::string& text, CameraSourceSpec& spec, std::str
 
 bool sceneCamerasAvailable()
 {
-#ifdef SKYPLAN_HAVE_SCENE
     return true;
-#else
-    return false;
-#endif
 }
 
 CameraSource::CameraSource() = default;
@@ -99,9 +94,7 @@ bool CameraSource::open(const CameraSourceSpec& spec, bool loop, const CameraFau
             return false;
         }
         m_sceneFrame = -1;
-#ifdef SKYPLAN_HAVE_SCENE
         m_scene = std::make_unique<SceneCameraStream>(spec.slot);
-#endif
         m_opened = true;
         return true;
     }
@@ -125,10 +118,8 @@ void CameraSource::read(cv::Mat& frame, long sceneFrame)
         return;
     if (m_spec.kind == CameraSourceSpec::Kind::Scene) {
         m_sceneFrame = sceneFrame >= 0 ? sceneFrame : m_sceneFrame + 1;
-#ifdef SKYPLAN_HAVE_SCENE
         // The stream keeps the picture; the caller copies it into the record.
         frame = m_scene->render(m_sceneFrame);
-#endif
         return;
     }
     try {

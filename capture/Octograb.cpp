@@ -1,10 +1,9 @@
 #include "Octograb.h"
 
-#include <iostream>
-
 #include <coil/Time.h>
 #include <opencv2/core/utils/logger.hpp>
 
+#include "Console.h"
 #include "FpsMeter.h"
 
 namespace {
@@ -23,7 +22,7 @@ Octograb::Octograb(RTC::Manager* manager)
     , m_rig(g_captureHardware,
             {&m_SerialNo_A, &m_SerialNo_B, &m_SerialNo_C, &m_SerialNo_D, &m_SerialNo_E,
              &m_SerialNo_F, &m_SerialNo_G, &m_SerialNo_H},
-            m_MultiCaptureDataOut, std::cout)
+            m_MultiCaptureDataOut, skyplan::standardConsole())
     , m_recovery(*this)
 { }
 
@@ -132,7 +131,7 @@ RTC::ReturnCode_t Octograb::onExecute(RTC::UniqueId)
             m_rig.snapshotConsumed();
         }
         if (!captured) {
-            std::cout << "[ERROR MESSEGE]Camera Capture Error!!" << std::endl;
+            skyplan::standardConsole().error() << "Camera Capture Error!!";
             return RTC::RTC_ERROR;
         }
         m_MultiCaptureDataOutOut.write();

@@ -6,22 +6,19 @@ include(GNUInstallDirs)
 set(SKYPLAN_SERVICE_USER "skyplan" CACHE STRING "User the system units run the programs as")
 
 # Programs that users run; test and benchmark programs stay in the build.
-set(skyplan_installed_programs)
-foreach(program OctograbComp SkyplanComposerComp SkyplanImageViewerComp rtctl skyplan-compose skyplan-scene
-                skyplan-tune)
-  if(TARGET ${program})
-    list(APPEND skyplan_installed_programs ${program})
-  endif()
-endforeach()
-install(TARGETS ${skyplan_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS OctograbComp SkyplanComposerComp SkyplanImageViewerComp rtctl skyplan-compose skyplan-scene
+                skyplan-tune
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES conf/rtc.conf conf/Octograb.conf conf/SkyplanComposer.conf conf/SkyplanImageViewer.conf
         DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
-file(GLOB skyplan_rig_files ${CMAKE_CURRENT_SOURCE_DIR}/conf/rig-*.txt)
-install(FILES ${skyplan_rig_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
+install(FILES conf/rig-faults.txt conf/rig-scene.txt conf/rig-shuffled.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
 install(DIRECTORY conf/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
 # An example of /etc/default/skyplan, the services' options.
 install(FILES packaging/default/skyplan DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan RENAME default-skyplan)
+# The one-host system file, as shipped (the units' copy is in etc/skyplan).
+install(FILES packaging/system/system.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/skyplan)
 
 # The runtime: the middleware's API headers, the generated headers of the
 # standard interfaces (included by plain name), the IDL for one's own

@@ -1,5 +1,7 @@
 #include "ComponentHost.h"
 
+#include "ProgramSettings.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -13,6 +15,7 @@ HostedComponent hosted = {nullptr, nullptr};
 
 void moduleInit(RTC::Manager* manager)
 {
+    declareProgramSettings(*manager);
     hosted.registerFactory(manager);
     if (manager->createComponent(hosted.typeName) == nullptr) {
         std::cerr << "Component create failed." << std::endl;

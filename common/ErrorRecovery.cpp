@@ -2,8 +2,6 @@
 
 #include <coil/Async.h>
 
-#include <iostream>
-
 namespace skyplan {
 
 void activator::operator()(RTC::RTObject_impl* component)
@@ -30,7 +28,7 @@ RTC::ReturnCode_t ErrorRecovery::onError(RTC::UniqueId ec_id, std::int32_t reset
     } catch (const CORBA::Exception&) {
         // A failed reset is not detected: the component stays in the error state.
     }
-    std::cout << "[MESSEGE]Recovery Reset Retry Count = " << count << std::endl;
+    m_console.message() << "Recovery Reset Retry Count = " << count;
     return RTC::RTC_OK;
 }
 

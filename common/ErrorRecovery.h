@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ActivationGate.h"
+#include "Console.h"
 #include "RecoveryRules.h"
 
 #include <rtm/RTObject.h>
@@ -39,8 +40,9 @@ class ErrorRecovery {
 public:
     static constexpr unsigned activationDelayMs = 100;
 
-    explicit ErrorRecovery(RTC::RTObject_impl& component)
+    explicit ErrorRecovery(RTC::RTObject_impl& component, Console& console = standardConsole())
         : m_component(component)
+        , m_console(console)
     { }
     ~ErrorRecovery() { stop(); }
     ErrorRecovery(const ErrorRecovery&) = delete;
@@ -59,6 +61,7 @@ public:
 
 private:
     RTC::RTObject_impl& m_component;
+    Console& m_console;
     RecoveryRules m_rules;
     ActivationGate m_gate;
 };

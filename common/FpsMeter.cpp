@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "Console.h"
+
 namespace skyplan {
 
 double secondsBetween(const WallTime& earlier, const WallTime& later)
@@ -32,7 +34,7 @@ std::optional<double> FpsMeter::recordPublished()
 std::string fpsLine(double fps)
 {
     std::ostringstream line;
-    line << "[MESSEGE]" << fps << "FPS";
+    line << Console::messagePrefix() << fps << "FPS";
     return line.str();
 }
 

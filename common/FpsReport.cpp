@@ -2,7 +2,7 @@
 
 #include <coil/Time.h>
 
-#include <iostream>
+#include "Console.h"
 
 namespace skyplan {
 
@@ -21,7 +21,7 @@ void reportFps()
     // One meter for the life of the process: deactivation does not reset it.
     static FpsMeter meter(middlewareTimeOfDay);
     if (const auto fps = meter.recordPublished())
-        std::cout << fpsLine(*fps) << std::endl;
+        standardConsole().line(fpsLine(*fps));
 }
 
 } // namespace skyplan

@@ -1,8 +1,8 @@
 // Process settings shared by the programs, and how their texts read.
 #pragma once
 
-#include <algorithm>
-#include <cctype>
+#include <coil/stringutil.h>
+
 #include <string>
 
 namespace skyplan {
@@ -12,13 +12,11 @@ namespace skyplan {
 // then no component sets a time stamp.
 constexpr const char* kTimestampsKey = "skyplan.timestamps";
 
-// "yes", "true", "on" and "1" in any letter case.
+// A yes/no setting of the programs, off unless YES (any letter case), read
+// by the middleware's one reader.
 inline bool settingIsTrue(const std::string& text)
 {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == "yes" || lower == "true" || lower == "on" || lower == "1";
+    return coil::toBool(text, "YES", "NO", false);
 }
 
 } // namespace skyplan

@@ -4,7 +4,8 @@
 
 namespace skyplan {
 
-CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& steps)
+CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& steps,
+                             Console& console)
 {
     // Cycles that compose nothing, or find no new record, complete at once.
     if (!capturesImages(action) || !steps.hasNewRecord())
@@ -14,11 +15,11 @@ CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& ste
     const RTC::MultiCameraImages& record = steps.readRecord(action == CaptureAction::Snapshot);
     const InputCheck input = checkInputImages(record);
     if (input.result == InputCheck::TooFewImages) {
-        steps.printLine(tooFewImagesLine(record.images.length()));
+        console.line(tooFewImagesLine(record.images.length()));
         return CycleResult::Failed;
     }
     if (input.result == InputCheck::NoImageData) {
-        steps.printLine(noInputImageLine(input));
+        console.line(noInputImageLine(input));
         return CycleResult::Skipped;
     }
     if (!steps.checkConfiguration() || !steps.compose())

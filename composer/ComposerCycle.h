@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CaptureAction.h"
+#include "Console.h"
 
 #include <rtm/idl/InterfaceDataTypesSkel.h>
 
@@ -23,7 +24,6 @@ struct ComposerCycleSteps {
     std::function<bool()> compose; // prints its own line
     std::function<bool()> saveSnapshot; // prints its own line
     std::function<void()> publish; // write and frame-rate report
-    std::function<void(const std::string&)> printLine; // one flushed console line
 };
 
 enum class CycleResult {
@@ -32,6 +32,8 @@ enum class CycleResult {
     Failed, // RTC_ERROR
 };
 
-CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& steps);
+// The input check's lines go to console.
+CycleResult runComposerCycle(CaptureAction action, const ComposerCycleSteps& steps,
+                             Console& console);
 
 } // namespace skyplan

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "Console.h"
+
 namespace skyplan {
 
 constexpr const char* kCompositionCpuKey = "skyplan.composition_cpu";
@@ -49,11 +51,11 @@ public:
         const double total = m_callerSeconds + (m_workerSeconds() - m_workersAtStart);
         char line[128];
         std::snprintf(line, sizeof(line),
-                      "[MESSEGE]Composition CPU = %.3f ms per composite (%ld composites)",
+                      "Composition CPU = %.3f ms per composite (%ld composites)",
                       total * 1e3 / double(m_composites), m_composites);
         m_composites = 0;
         m_callerSeconds = 0;
-        return line;
+        return Console::messagePrefix() + std::string(line);
     }
 
 private:

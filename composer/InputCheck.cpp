@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "Console.h"
+
 namespace skyplan {
 
 namespace {
@@ -32,15 +34,15 @@ InputCheck checkInputImages(const RTC::MultiCameraImages& record)
 std::string noInputImageLine(const InputCheck& check)
 {
     std::ostringstream line;
-    line << "[MESSEGE]No Input Image Data!! = [" << check.slot << "]. [" << check.width << "]. ["
-         << check.height << "]";
+    line << Console::messagePrefix() << "No Input Image Data!! = [" << check.slot << "]. ["
+         << check.width << "]. [" << check.height << "]";
     return line.str();
 }
 
 std::string tooFewImagesLine(unsigned count)
 {
     std::ostringstream line;
-    line << "[ERROR MESSEGE]Input Image Count Error!! = [" << count << "]";
+    line << Console::errorPrefix() << "Input Image Count Error!! = [" << count << "]";
     return line.str();
 }
 

@@ -7,8 +7,6 @@
 #include "SnapshotSet.h"
 #include "composition/ComposerParameters.h"
 
-#include <iostream>
-
 // The integer parameters in binding order (the order of kComposerParameters).
 int SkyplanComposer::*const SkyplanComposer::integerMembers[] = {
     &SkyplanComposer::m_Angle_B,   &SkyplanComposer::m_Angle_D,   &SkyplanComposer::m_Angle_E,
@@ -50,7 +48,6 @@ SkyplanComposer::SkyplanComposer(RTC::Manager* manager)
         m_SkyplanDataOutOut.write();
         skyplan::reportFps();
     };
-    m_cycleSteps.printLine = [](const std::string& line) { std::cout << line << std::endl; };
 }
 
 SkyplanComposer::~SkyplanComposer() = default;
@@ -122,7 +119,7 @@ RTC::ReturnCode_t SkyplanComposer::onDeactivated(RTC::UniqueId)
     m_snapshotStamp.clear();
     const std::string cpu = m_compositionCpu.takeReport();
     if (!cpu.empty())
-        std::cout << cpu << std::endl;
+        m_console.line(cpu);
     return RTC::RTC_OK;
 }
 
@@ -132,7 +129,7 @@ RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
     if (!readControlRequests(action))
         return RTC::RTC_ERROR;
 
-    switch (skyplan::runComposerCycle(action, m_cycleSteps)) {
+    switch (skyplan::runComposerCycle(action, m_cycleSteps, m_console)) {
     case skyplan::CycleResult::Completed:
         m_recovery.cycleCompleted();
         return RTC::RTC_OK;
@@ -188,7 +185,7 @@ bool SkyplanComposer::currentSettings(skyplan::CompositionSettings* settings) co
 bool SkyplanComposer::checkConfiguration()
 {
     if (!currentSettings(&m_settings)) {
-        std::cout << "[ERROR MESSEGE]Configuration Set Error!!" << std::endl;
+        m_console.error() << "Configuration Set Error!!";
         return false;
     }
     return true;
@@ -206,7 +203,7 @@ bool SkyplanComposer::composeOverhead()
     // Refused before the output is touched, so a bad record leaves it unchanged.
     const std::string problem = skyplan::checkFrames(frames);
     if (!problem.empty()) {
-        std::cout << "[ERROR MESSEGE]Skyplan Compose Error!! " << problem << std::endl;
+        m_console.error() << "Skyplan Compose Error!! " << problem;
         return false;
     }
     m_SkyplanDataOut.pixels.length(static_cast<CORBA::ULong>(skyplan::kCompositeBytes));
@@ -216,7 +213,7 @@ bool SkyplanComposer::composeOverhead()
         m_composition.compose(frames, m_settings, m_SkyplanDataOut.pixels.get_buffer(), &error);
     m_compositionCpu.stop();
     if (!composed) {
-        std::cout << "[ERROR MESSEGE]Skyplan Compose Error!! " << error << std::endl;
+        m_console.error() << "Skyplan Compose Error!! " << error;
         return false;
     }
     m_SkyplanDataOut.width = skyplan::kCompositeWidth;
@@ -230,7 +227,7 @@ bool SkyplanComposer::saveSnapshot()
 {
     m_snapshotStamp.stamp();
     if (!skyplan::ensureFolder(skyplan::skyplanSnapshotFolder)) {
-        std::cout << "[ERROR MESSEGE]Folder Create Error!!" << std::endl;
+        m_console.error() << "Folder Create Error!!";
         return false;
     }
     const std::string name = skyplan::skyplanSnapshotFileName(m_snapshotStamp);
@@ -239,7 +236,7 @@ bool SkyplanComposer::saveSnapshot()
     if (!file.addBgrJpeg(name, m_SkyplanDataOut.width, m_SkyplanDataOut.height,
                          m_SkyplanDataOut.pixels.get_buffer(), m_SkyplanDataOut.pixels.length()) ||
         !file.commit()) {
-        std::cout << "[ERROR MESSEGE]Skyplan File Create Error!!" << std::endl;
+        m_console.error() << "Skyplan File Create Error!!";
         return false;
     }
     return true;

@@ -77,6 +77,7 @@ private:
     skyplan::FastComposition m_composition{skyplan::defaultCompositionThreads()};
     skyplan::CompositionSettings m_settings; // from the last configuration check
     bool m_copyStamp = false; // skyplan.timestamps: the record's tm goes on
+    skyplan::Console& m_console = skyplan::standardConsole();
     skyplan::ComposerCycleSteps m_cycleSteps; // the steps of onExecute, on this component
     skyplan::CompositionCpu m_compositionCpu{[this] { return m_composition.workerCpuSeconds(); }};
 

@@ -6,8 +6,8 @@
 // values come out trimmed and keys non-empty; every derived setting (ORB
 // arguments, naming paths, preconnections, bound parameters of each type)
 // must come out without a crash, whatever the text.
-#include "ConfigKeys.h"
-#include "ManagerConfig.h"
+#include "manager/ConfigKeys.h"
+#include "manager/ManagerConfig.h"
 
 #include <coil/Properties.h>
 #include <coil/stringutil.h>
@@ -59,7 +59,7 @@ void deriveManagerSettings(const coil::Properties& file)
     std::vector<std::string> problems;
     RTC::parsePreConnections(config.getProperty("manager.components.preconnect"), problems);
     RTC::parseNameList(config.getProperty("manager.components.preactivation"));
-    RTC::isYes(config.getProperty("naming.enable"));
+    coil::toBool(config.getProperty("naming.enable"), "YES", "NO", true);
 
     coil::Properties profile;
     profile.setProperty("type_name", "SkyplanComposer");

@@ -1,7 +1,7 @@
 #include "camerasdk/CameraSdk.h"
 
 #include "camerasdk/RigFile.h"
-#include "LoggedValue.h"
+#include <coil/LoggedValue.h>
 
 namespace skyplan {
 
@@ -20,7 +20,7 @@ bool CameraSdk::load(const SdkSettings& settings, std::string* error)
         m_callLog = std::make_unique<std::ofstream>(settings.callLog, std::ios::app);
         if (!*m_callLog) {
             if (error)
-                *error = loggedValue(settings.callLog) + ": cannot open the SDK call log";
+                *error = coil::loggedValue(settings.callLog) + ": cannot open the SDK call log";
             m_callLog.reset();
             return false;
         }

@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "LoggedValue.h"
+#include <coil/LoggedValue.h>
 
 namespace skyplan {
 
@@ -88,7 +88,7 @@ public:
             camera->deviceFails = true;
             return true;
         }
-        reason = "unknown keyword \"" + loggedValue(keyword) + "\"";
+        reason = "unknown keyword \"" + coil::loggedValue(keyword) + "\"";
         return false;
     }
 
@@ -98,7 +98,7 @@ private:
     {
         if (words.size() >= least && words.size() <= most)
             return true;
-        reason = "wrong number of values after \"" + loggedValue(words[0]) + "\"";
+        reason = "wrong number of values after \"" + coil::loggedValue(words[0]) + "\"";
         return false;
     }
 
@@ -107,7 +107,8 @@ private:
         int number = 0;
         if (!parseInt(text, number) || number < 1 ||
             static_cast<std::size_t>(number) > m_rig.cameras.size()) {
-            reason = "camera \"" + loggedValue(text) + "\" is not a camera number declared above";
+            reason =
+                "camera \"" + coil::loggedValue(text) + "\" is not a camera number declared above";
             return false;
         }
         camera = &m_rig.cameras[static_cast<std::size_t>(number - 1)];
@@ -135,7 +136,7 @@ private:
         for (std::size_t i = 1; i < words.size(); ++i) {
             int value = 0;
             if (!parseInt(words[i], value)) {
-                reason = "\"" + loggedValue(words[i]) + "\" is not an integer";
+                reason = "\"" + coil::loggedValue(words[i]) + "\" is not an integer";
                 return false;
             }
             results.push_back(value);
@@ -151,7 +152,7 @@ private:
         if (!expectWords(words, 3, most, reason) || !findCamera(words[1], camera, reason))
             return false;
         if (!field(*camera).parse(words[2])) {
-            reason = "\"" + loggedValue(words[2]) +
+            reason = "\"" + coil::loggedValue(words[2]) +
                 "\" is not a list of attempts such as 0-5, 2, 1,3 or all";
             return false;
         }
@@ -171,7 +172,7 @@ private:
             int result = 0;
             if (!parseInt(words[3], result) || result == 0) {
                 reason = "a failing result must be a non-zero integer, not \"" +
-                    loggedValue(words[3]) + "\"";
+                    coil::loggedValue(words[3]) + "\"";
                 return false;
             }
             camera->panoramaFailResult = result;
@@ -206,7 +207,7 @@ bool parseRig(std::istream& in, const std::string& name, RigDescription& rig, st
             splitWords(line, words, reason) && (words.empty() || parser.parse(words, reason));
         if (!ok) {
             if (error)
-                *error = loggedValue(name) + ":" + std::to_string(lineNumber) + ": " + reason;
+                *error = coil::loggedValue(name) + ":" + std::to_string(lineNumber) + ": " + reason;
             return false;
         }
     }
@@ -217,7 +218,7 @@ bool loadRigFile(const std::string& path, RigDescription& rig, std::string* erro
 {
     auto fail = [&](const std::string& reason) {
         if (error)
-            *error = loggedValue(path) + ":0: " + reason;
+            *error = coil::loggedValue(path) + ":0: " + reason;
         return false;
     };
     // Only a regular file of sensible size is read: a directory or a device

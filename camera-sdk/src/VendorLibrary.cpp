@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "LoggedValue.h"
+#include <coil/LoggedValue.h>
 
 namespace skyplan {
 
@@ -14,7 +14,7 @@ bool bind(void* handle, const std::string& name, Function& function, std::string
     void* symbol = dlsym(handle, name.c_str());
     if (!symbol) {
         if (error)
-            *error = "camera SDK library has no symbol \"" + loggedValue(name) + "\"";
+            *error = "camera SDK library has no symbol \"" + coil::loggedValue(name) + "\"";
         return false;
     }
     function = reinterpret_cast<Function>(symbol);
@@ -31,7 +31,7 @@ std::unique_ptr<VendorLibrary> VendorLibrary::load(const std::string& path,
     if (!library->m_handle) {
         if (error) {
             const char* reason = dlerror();
-            *error = "camera SDK library \"" + loggedValue(path) +
+            *error = "camera SDK library \"" + coil::loggedValue(path) +
                 "\" does not load: " + (reason ? reason : "unknown");
         }
         return nullptr;

@@ -152,4 +152,14 @@ bool checkConfiguration(const ComposerParameters& p, CompositionSettings* out)
     return true;
 }
 
+void storePlacement(const CompositionSettings& s, ComposerParameters* p)
+{
+    for (int i = 0; i < 5; ++i)
+        integerParameter(*p, i) = s.angle[kAngleSlots[i]];
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        integerParameter(*p, 5 + 2 * slot) = s.x[slot];
+        integerParameter(*p, 6 + 2 * slot) = s.y[slot];
+    }
+}
+
 } // namespace skyplan

@@ -62,4 +62,8 @@ bool setParameter(ComposerParameters& p, const std::string& name, const std::str
 // "[ERROR MESSEGE]Configuration Set Error!!" on false. On success fills *out.
 bool checkConfiguration(const ComposerParameters& p, CompositionSettings* out);
 
+// Sets the 21 integers of p to the angles and positions of s (the inverse of
+// the integer part of checkConfiguration); the switches stay as they are.
+void storePlacement(const CompositionSettings& s, ComposerParameters* p);
+
 } // namespace skyplan

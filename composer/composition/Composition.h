@@ -62,11 +62,6 @@ private:
     int threads_;
 };
 
-// Byte-identical to ReferenceComposition on every input, much faster: sampling
-// maps and the slot each output pixel comes from are worked out once per
-// configuration, so a composite samples each pixel once, from its frame or
-// from the few warped pixels it needs; no allocation per composite in steady
-// state. One compose at a time per object; its worker threads live as long as it.
 // The thread count the composer runs the fast composition on: one. A composite
 // takes about 0.6 ms on one thread back to back and 1.5 ms paced at 30 a
 // second (its data gone from the caches in between); a second thread saves
@@ -74,6 +69,11 @@ private:
 // and data moved between caches.
 int defaultCompositionThreads();
 
+// Byte-identical to ReferenceComposition on every input, much faster: sampling
+// maps and the slot each output pixel comes from are worked out once per
+// configuration, so a composite samples each pixel once, from its frame or
+// from the few warped pixels it needs; no allocation per composite in steady
+// state. One compose at a time per object; its worker threads live as long as it.
 class FastComposition {
 public:
     // threads: number of worker stripes; 0 = all cores.

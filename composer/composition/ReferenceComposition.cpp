@@ -7,6 +7,7 @@
 
 #include "CompositionInput.h"
 #include "GroundPlaneGeometry.h"
+#include "SlotImages.h"
 
 namespace skyplan {
 
@@ -20,58 +21,12 @@ bool isEmpty(const Pixel& p)
         (p[0] == 0 && p[1] == 0 && p[2] == 0);
 }
 
-cv::Mat frameToImage(const FrameRef& frame)
-{
-    cv::Mat image(frame.height, frame.width, CV_8UC3);
-    const std::size_t rowBytes = std::size_t(frame.width) * 3;
-    for (int r = 0; r < frame.height; ++r) {
-        std::memcpy(image.ptr(r), frame.pixels + r * rowBytes, rowBytes);
-    }
-    return image;
-}
-
-cv::Mat turnSlot(int slot, const cv::Mat& warped, int angle)
-{
-    const cv::Size size(warped.cols, warped.rows);
-    switch (kSlotLayouts[slot].turn) {
-    case SlotTurn::Unchanged:
-        return warped;
-    case SlotTurn::Rotated: {
-        const cv::Point2f centre(warped.cols * 0.5f, warped.rows * 0.5f);
-        const cv::Mat rotation = cv::getRotationMatrix2D(centre, angle, 1.0);
-        cv::Mat turned;
-        cv::warpAffine(warped, turned, rotation, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                       cv::Scalar(0, 0, 0));
-        return turned;
-    }
-    case SlotTurn::QuarterClockwise: {
-        cv::Mat turned(warped.cols, warped.rows, CV_8UC3);
-        for (int r = 0; r < warped.rows; ++r)
-            for (int c = 0; c < warped.cols; ++c)
-                turned.at<Pixel>(c, warped.rows - 1 - r) = warped.at<Pixel>(r, c);
-        return turned;
-    }
-    case SlotTurn::QuarterCounterClockwise: {
-        cv::Mat turned(warped.cols, warped.rows, CV_8UC3);
-        for (int r = 0; r < warped.rows; ++r)
-            for (int c = 0; c < warped.cols; ++c)
-                turned.at<Pixel>(warped.cols - 1 - c, r) = warped.at<Pixel>(r, c);
-        return turned;
-    }
-    }
-    return warped;
-}
-
 void composeImages(const Frames& frames, const CompositionSettings& settings, unsigned char* out)
 {
-    const cv::Mat ground = groundPlaneMatrix();
     std::array<cv::Mat, kSlotCount> turned;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const cv::Mat image = frameToImage(frames[slot]);
-        cv::Mat warped;
-        cv::warpPerspective(image, warped, ground, image.size(), cv::INTER_LINEAR,
-                            cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
-        turned[slot] = turnSlot(slot, warped, settings.angle[slot]);
+        turned[slot] =
+            turnSlotImage(slot, groundWarp(frameImage(frames[slot])), settings.angle[slot]);
     }
 
     cv::Mat canvas(kCanvasHeight, kCanvasWidth, CV_8UC3,

@@ -79,7 +79,7 @@ TEST(CameraSource, SettingsAreReadByTheirKeys)
     EXPECT_EQ(settings.sources[7], "scene:A");
     EXPECT_EQ(settings.sources[0], "");
     EXPECT_TRUE(settings.loop);
-    for (const char* no : {"NO", "", "false", "2"})
+    for (const char* no : {"NO", "", "false", "2", "on", "1"})
         EXPECT_FALSE(skyplan::settingIsTrue(no)) << no;
 }
 

@@ -61,7 +61,7 @@ inline std::string cameraLine(const std::string& serial, int camera)
 
 struct RigHarness {
     explicit RigHarness(const std::string& rigText, bool loop = false)
-        : rig(hardware, serialPointers(), record, console, [this] { return now; })
+        : rig(hardware, serialPointers(), record, consoleLines, [this] { return now; })
     {
         CameraFrames::get();
         std::ofstream("rig.txt") << rigText;
@@ -118,6 +118,7 @@ struct RigHarness {
     skyplan::CaptureHardware hardware;
     RTC::MultiCameraImages record;
     std::ostringstream console;
+    skyplan::Console consoleLines{console};
     std::tm now{};
     std::vector<skyplan::PassClock::Clock::time_point> waits; // when each pass was due
     skyplan::CaptureRig rig;

@@ -4,7 +4,9 @@
 // result is printed); with an integer argument, for a setter returning void.
 // The reference comes from the port profile, or else from a short
 // connection of the port alone, where the middleware's ports publish it.
-#include "Client.h"
+#include "VerbTable.h"
+
+#include <client/Client.h>
 
 #include <omniORB4/CORBA.h>
 

@@ -1,6 +1,8 @@
 // Verbs on whole components: listing, profile, state changes,
 // configuration, exit.
-#include "Client.h"
+#include "VerbTable.h"
+
+#include <client/Client.h>
 
 #include <rtm/idl/SDOPackageSkel.h>
 

@@ -1,24 +1,19 @@
 // rtctl's verbs: each a name, a usage line and a function. Verbs report
-// failures by throwing rtctl::Error (one-line message, exit status 1) or
-// rtctl::UsageError (exit status 2).
+// failures by throwing client::Error (one-line message, exit status 1) or
+// client::UsageError (exit status 2).
 #pragma once
 
+#include <client/Client.h>
+#include <client/Error.h>
+
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace rtctl {
 
-class Client;
-
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-struct UsageError : Error {
-    using Error::Error;
-};
+// The verbs are written in the client library's terms.
+using namespace ::client;
 
 using VerbFunction = std::function<int(Client& client, const std::vector<std::string>& args)>;
 
@@ -44,10 +39,15 @@ private:
 void registerComponentVerbs(VerbTable& table);
 // call.
 void registerCallVerb(VerbTable& table);
-// connect, disconnect and the other data-port verbs (dataport_verbs.cpp).
-void registerDataPortVerbs(VerbTable& table);
+// The data-port verbs, one file each.
+void registerConnectVerb(VerbTable& table);
+void registerDisconnectVerb(VerbTable& table);
+void registerInjectVerb(VerbTable& table);
+void registerDumpVerb(VerbTable& table);
 // save, restore (SnapshotVerbs.cpp); after the data-port verbs, whose
 // connect restore uses.
 void registerSnapshotVerbs(VerbTable& table);
+// up (UpVerb.cpp); after connect and call.
+void registerUpVerb(VerbTable& table);
 
 } // namespace rtctl

@@ -1,7 +1,7 @@
 // rtctl: drives RT-components through the naming service. Exit status 0 on
 // success; otherwise one line on standard error and a non-zero status
 // (1 failure, 2 usage).
-#include "Client.h"
+#include <client/Client.h>
 #include "VerbTable.h"
 
 #include <rtm/SecureTransport.h>
@@ -28,10 +28,12 @@ rtctl::VerbTable buildTable()
     rtctl::VerbTable table;
     rtctl::registerComponentVerbs(table);
     rtctl::registerCallVerb(table);
-#ifdef RTCTL_HAVE_DATAPORT_VERBS
-    rtctl::registerDataPortVerbs(table);
-#endif
+    rtctl::registerConnectVerb(table);
+    rtctl::registerDisconnectVerb(table);
+    rtctl::registerInjectVerb(table);
+    rtctl::registerDumpVerb(table);
     rtctl::registerSnapshotVerbs(table);
+    rtctl::registerUpVerb(table);
     return table;
 }
 
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
         return 2;
     }
     ns = address.hostPort;
-    rtctl::namingOverTls() = address.tls;
+    client::namingOverTls() = address.tls;
 
     // inject and dump serve a port object of their own, on loopback only.
     CORBA::ORB_var orb;

@@ -1,6 +1,7 @@
 // skyplan-compose: composes eight camera frames from image files into one
 // overhead composite, exactly as the composer component does.
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,8 +10,11 @@
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "ComposerConfigFile.h"
+#include "Console.h"
 #include "ComposerParameters.h"
 #include "Composition.h"
+#include "PlacementFitCommand.h"
 
 namespace {
 
@@ -23,6 +27,8 @@ constexpr int kBadInput = 2;
 void printHelp()
 {
     std::cout << "usage: skyplan-compose [--set NAME=VALUE]... A B C D E F G H OUT\n"
+                 "       skyplan-compose --fit CONFIG [--reference SLOT] [--set NAME=VALUE]...\n"
+                 "                       A B C D E F G H OUT\n"
                  "\n"
                  "Composes the overhead view from eight camera frames, one image file per\n"
                  "camera slot in the order A to H, and writes it to OUT (471 x 495 pixels).\n"
@@ -38,14 +44,27 @@ void printHelp()
         line += p.isSwitch ? "On or Off" : p.constraint;
         std::cout << line << ")\n";
     }
-    std::cout << "  --help             prints this text.\n"
+    std::cout << "  --fit CONFIG       fits the placement instead: starts from the composer\n"
+                 "                     configuration file CONFIG (conf.default.NAME: VALUE\n"
+                 "                     lines; --set applies on top), finds the positions and\n"
+                 "                     angles that make neighbouring slots agree where they\n"
+                 "                     overlap, prints one line per neighbouring pair and\n"
+                 "                     writes the fitted configuration file to OUT with those\n"
+                 "                     lines as comments. A pair with too little overlap or\n"
+                 "                     texture is named as not fitted, and a slot without a\n"
+                 "                     fitted pair keeps its values.\n"
+                 "  --reference SLOT   with --fit: the slot (A to H) whose position is kept;\n"
+                 "                     default A.\n"
+                 "  --help             prints this text.\n"
                  "\n"
                  "Exit status: 0 when OUT was written; 2 for bad input: an unknown parameter\n"
                  "name or an integer value that does not convert (one line on standard\n"
                  "error), a value out of its range or a display switch other than \"On\" or\n"
                  "\"Off\" (\"[ERROR MESSEGE]Configuration Set Error!!\" on standard output), a\n"
-                 "frame that cannot be read or has the wrong size (one line on standard error\n"
-                 "naming it); 1 when OUT cannot be written.\n";
+                 "frame that cannot be read or has the wrong size, a configuration file that\n"
+                 "cannot be read or names an unknown parameter (one line on standard error\n"
+                 "naming it); 1 when OUT cannot be written. With --fit a pair that could not\n"
+                 "be fitted is named in the report and does not change the status.\n";
 }
 
 int fail(int status, const std::string& message)
@@ -83,7 +102,10 @@ int main(int argc, char** argv)
     // Problems are reported in one line of our own, without OpenCV's warnings.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     ComposerParameters parameters;
+    std::vector<std::string> assignments;
     std::vector<std::string> paths;
+    std::string fitConfig;
+    int referenceSlot = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -93,15 +115,20 @@ int main(int argc, char** argv)
         if (arg == "--set") {
             if (i + 1 >= argc)
                 return fail(kBadInput, "--set needs NAME=VALUE");
-            const std::string assignment = argv[++i];
-            const std::size_t eq = assignment.find('=');
-            if (eq == std::string::npos)
-                return fail(kBadInput, "--set needs NAME=VALUE, got '" + assignment + "'");
-            std::string error;
-            if (!setParameter(parameters, assignment.substr(0, eq), assignment.substr(eq + 1),
-                              &error)) {
-                return fail(kBadInput, error);
-            }
+            assignments.push_back(argv[++i]);
+            continue;
+        }
+        if (arg == "--fit") {
+            if (i + 1 >= argc)
+                return fail(kBadInput, "--fit needs a configuration file");
+            fitConfig = argv[++i];
+            continue;
+        }
+        if (arg == "--reference") {
+            const std::string slot = i + 1 < argc ? argv[++i] : "";
+            if (slot.size() != 1 || slot[0] < 'A' || slot[0] > 'H')
+                return fail(kBadInput, "--reference needs a slot letter A to H");
+            referenceSlot = slot[0] - 'A';
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
@@ -114,9 +141,28 @@ int main(int argc, char** argv)
                         " file names (see --help)");
     }
 
+    // The configuration file first, then --set on top of it.
+    coil::Properties otherEntries;
+    if (!fitConfig.empty()) {
+        std::ifstream in(fitConfig);
+        std::string error;
+        if (!readComposerConfig(in, fitConfig, &parameters, &otherEntries, &error))
+            return fail(kBadInput, error);
+    }
+    for (const std::string& assignment : assignments) {
+        const std::size_t eq = assignment.find('=');
+        if (eq == std::string::npos)
+            return fail(kBadInput, "--set needs NAME=VALUE, got '" + assignment + "'");
+        std::string error;
+        if (!setParameter(parameters, assignment.substr(0, eq), assignment.substr(eq + 1),
+                          &error)) {
+            return fail(kBadInput, error);
+        }
+    }
+
     CompositionSettings settings;
     if (!checkConfiguration(parameters, &settings)) {
-        std::cout << "[ERROR MESSEGE]Configuration Set Error!!" << std::endl;
+        skyplan::standardConsole().error() << "Configuration Set Error!!";
         return kBadInput;
     }
 
@@ -128,6 +174,16 @@ int main(int argc, char** argv)
             return fail(kBadInput, problem);
         frames[slot] = {images[slot].cols, images[slot].rows, images[slot].data,
                         images[slot].total() * 3};
+    }
+
+    if (!fitConfig.empty()) {
+        FitCommand command;
+        command.configPath = fitConfig;
+        command.start = parameters;
+        command.otherEntries = otherEntries;
+        command.referenceSlot = referenceSlot;
+        command.outPath = paths.back();
+        return runFitCommand(command, frames);
     }
 
     // The straightforward composition: it is the definition, and speed does not

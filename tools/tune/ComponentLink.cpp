@@ -22,11 +22,11 @@ std::map<std::string, std::string> toMap(const SDOPackage::NVList& list)
 {
     std::map<std::string, std::string> map;
     for (CORBA::ULong i = 0; i < list.length(); ++i)
-        map[list[i].name.in()] = rtctl::anyText(list[i].value);
+        map[list[i].name.in()] = client::anyText(list[i].value);
     return map;
 }
 
-ComponentLink::ComponentLink(rtctl::Client& client, std::string spec)
+ComponentLink::ComponentLink(client::Client& client, std::string spec)
     : m_client(client)
     , m_spec(std::move(spec))
 { }
@@ -79,8 +79,8 @@ ComponentDescription ComponentLink::describe()
         });
     } catch (const CORBA::Exception& e) {
         forget();
-        throw rtctl::Error("cannot read the profile of " + m_spec + " (" + rtctl::exceptionText(e) +
-                           ")");
+        throw client::Error("cannot read the profile of " + m_spec + " (" +
+                            client::exceptionText(e) + ")");
     }
 }
 
@@ -91,20 +91,20 @@ ComponentStatus ComponentLink::status()
         withComponent([&](RTC::RTObject_ptr comp) {
             status.values.clear();
             RTC::ExecutionContext_var context = m_client.ownContext(comp);
-            status.state = rtctl::stateName(context->get_component_state(comp));
+            status.state = client::stateName(context->get_component_state(comp));
             SDOPackage::Configuration_var config = comp->get_configuration();
             SDOPackage::ConfigurationSet_var active = config->get_active_configuration_set();
             status.setId = active->id.in();
             for (CORBA::ULong i = 0; i < active->configuration_data.length(); ++i)
                 status.values.emplace_back(active->configuration_data[i].name.in(),
-                                           rtctl::anyText(active->configuration_data[i].value));
+                                           client::anyText(active->configuration_data[i].value));
             return 0;
         });
     } catch (const CORBA::Exception& e) {
         forget();
         status.state = "UNREACHABLE";
-        status.problem = m_spec + " does not answer (" + rtctl::exceptionText(e) + ")";
-    } catch (const rtctl::Error& e) {
+        status.problem = m_spec + " does not answer (" + client::exceptionText(e) + ")";
+    } catch (const client::Error& e) {
         forget();
         status.state = "UNREACHABLE";
         status.problem = e.what();
@@ -144,9 +144,9 @@ std::string ComponentLink::apply(const ParameterValues& values, ParameterValues&
         return m_spec + " refused the values (" + std::string(e.description.in()) + ")";
     } catch (const CORBA::Exception& e) {
         forget();
-        return "cannot change the configuration of " + m_spec + " (" + rtctl::exceptionText(e) +
+        return "cannot change the configuration of " + m_spec + " (" + client::exceptionText(e) +
             ")";
-    } catch (const rtctl::Error& e) {
+    } catch (const client::Error& e) {
         forget();
         return e.what();
     }
@@ -166,14 +166,14 @@ std::string ComponentLink::change(StateChange change)
                                                     : context->reset_component(comp);
             if (result != RTC::RTC_OK)
                 return std::string("cannot ") + verb + " " + m_spec + ": " +
-                    rtctl::returnCodeName(result) + " (state " +
-                    rtctl::stateName(context->get_component_state(comp)) + ")";
+                    client::returnCodeName(result) + " (state " +
+                    client::stateName(context->get_component_state(comp)) + ")";
             return "";
         });
     } catch (const CORBA::Exception& e) {
         forget();
-        return std::string("cannot ") + verb + " " + m_spec + " (" + rtctl::exceptionText(e) + ")";
-    } catch (const rtctl::Error& e) {
+        return std::string("cannot ") + verb + " " + m_spec + " (" + client::exceptionText(e) + ")";
+    } catch (const client::Error& e) {
         forget();
         return e.what();
     }

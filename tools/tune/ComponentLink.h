@@ -8,7 +8,7 @@
 #include "ParameterDeclaration.h"
 #include "RequestGuard.h"
 
-#include <Client.h>
+#include <client/Client.h>
 
 #include <map>
 #include <mutex>
@@ -34,9 +34,9 @@ enum class StateChange { Activate, Deactivate, Reset };
 
 class ComponentLink {
 public:
-    ComponentLink(rtctl::Client& client, std::string spec);
+    ComponentLink(client::Client& client, std::string spec);
 
-    // Reads the profile and the active set; throws rtctl::Error when the
+    // Reads the profile and the active set; throws client::Error when the
     // component cannot be found.
     ComponentDescription describe();
     ComponentStatus status();
@@ -49,14 +49,14 @@ public:
     const std::string& spec() const { return m_spec; }
 
 private:
-    RTC::RTObject_ptr component(); // a new reference; throws rtctl::Error
+    RTC::RTObject_ptr component(); // a new reference; throws client::Error
     void forget();
     // Runs call on the component; when the reference held no longer reaches
     // it (the program was restarted), looks it up again and runs call once more.
     template <class Call>
     auto withComponent(Call call);
 
-    rtctl::Client& m_client;
+    client::Client& m_client;
     const std::string m_spec;
     std::mutex m_mutex;
     RTC::RTObject_var m_component;

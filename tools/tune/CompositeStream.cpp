@@ -1,6 +1,6 @@
 #include "CompositeStream.h"
 
-#include "../../runtime/src/dataport/ConnectorPolicy.h"
+#include "OwnPortConnection.h"
 
 #include <rtm/InPort.h>
 
@@ -20,22 +20,6 @@ constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / 30);
 constexpr auto kReconnectInterval = std::chrono::seconds(2);
 constexpr int kJpegQuality = 90;
 
-std::string portProperty(const SDOPackage::NVList& list, const char* key)
-{
-    for (CORBA::ULong i = 0; i < list.length(); ++i)
-        if (std::string(list[i].name.in()) == key)
-            return rtctl::anyText(list[i].value);
-    return "";
-}
-
-void setProperty(SDOPackage::NVList& list, const char* key, const char* value)
-{
-    CORBA::ULong at = list.length();
-    list.length(at + 1);
-    list[at].name = key;
-    list[at].value <<= value;
-}
-
 } // namespace
 
 // The InPort lives on the heap and is released through its reference count:
@@ -54,7 +38,7 @@ struct CompositeStream::Port {
     }
 };
 
-CompositeStream::CompositeStream(rtctl::Client& client, std::string port_spec)
+CompositeStream::CompositeStream(client::Client& client, std::string port_spec)
     : m_client(client)
     , m_spec(std::move(port_spec))
 {
@@ -71,13 +55,13 @@ bool CompositeStream::start()
     m_port.reset(new Port);
     m_port->port = new RTC::InPort<RTC::CameraImage>("skyplan-tune.composite", m_port->record);
     try {
-        PortableServer::POA_var poa = rtctl::activeRootPoa(m_client.orb());
+        PortableServer::POA_var poa = client::activeRootPoa(m_client.orb());
         if (!m_port->port->activatePort(poa)) {
             setProblem("cannot serve the tool's own InPort");
             return false;
         }
     } catch (const CORBA::Exception& e) {
-        setProblem("cannot serve the tool's own InPort (" + rtctl::exceptionText(e) + ")");
+        setProblem("cannot serve the tool's own InPort (" + client::exceptionText(e) + ")");
         return false;
     }
     m_thread = std::thread([this] { run(); });
@@ -105,67 +89,18 @@ void CompositeStream::setProblem(const std::string& problem)
 
 bool CompositeStream::connect()
 {
-    try {
-        RTC::RTObject_var comp;
-        RTC::PortService_var source = m_client.resolvePort(m_spec, comp.out());
-        RTC::PortProfile_var profile = source->get_port_profile();
-        std::string type = portProperty(profile->properties, "port.port_type");
-        std::string data_type = portProperty(profile->properties, "dataport.data_type");
-        if (type != "DataOutPort") {
-            setProblem(m_spec + " is not an OutPort");
-            return false;
-        }
-        if (!RTC::dataport::sameDataType(data_type, "IDL:RTC/CameraImage:1.0")) {
-            setProblem(m_spec + " writes " + data_type + ", not images");
-            return false;
-        }
-        RTC::ConnectorProfile connector;
-        connector.name = "skyplan-tune";
-        connector.connector_id = "";
-        connector.ports.length(2);
-        connector.ports[0] = RTC::PortService::_duplicate(source);
-        connector.ports[1] = RTC::PortService::_duplicate(m_port->port->getPortRef());
-        setProperty(connector.properties, "dataport.interface_type", "corba_cdr");
-        setProperty(connector.properties, "dataport.dataflow_type", "push");
-        setProperty(connector.properties, "dataport.data_type", data_type.c_str());
-        // Only the newest record matters; the writer need not keep any others.
-        setProperty(connector.properties, "dataport.subscription_type", "new");
-        setProperty(connector.properties, "dataport.publisher.push_policy", "new");
-        setProperty(connector.properties, "dataport.buffer.length", "1");
-        setProperty(connector.properties, "dataport.buffer.write.full_policy", "overwrite");
-        RTC::ReturnCode_t result = source->connect(connector);
-        if (result != RTC::RTC_OK) {
-            setProblem("cannot connect to " + m_spec + ": " + rtctl::returnCodeName(result));
-            return false;
-        }
-        m_port->connectorId = connector.connector_id.in();
-        setProblem("");
-        return true;
-    } catch (const rtctl::Error& e) {
-        setProblem(e.what());
-    } catch (const CORBA::Exception& e) {
-        setProblem("cannot connect to " + m_spec + " (" + rtctl::exceptionText(e) + ")");
-    }
-    return false;
+    std::string problem =
+        connectNewestOnly(m_client, m_spec, *m_port->port, "IDL:RTC/CameraImage:1.0", "images",
+                          "skyplan-tune", &m_port->connectorId);
+    setProblem(problem);
+    return problem.empty();
 }
 
-// The connection ends when the writer goes (its side drops it, or it no
-// longer answers); then the tool connects again once it is back.
+// The connection ends when the writer goes; then the tool connects again
+// once it is back.
 bool CompositeStream::stillConnected()
 {
-    RTC::ConnectorProfileList_var connectors = m_port->port->get_connector_profiles();
-    for (CORBA::ULong i = 0; i < connectors->length(); ++i) {
-        if (m_port->connectorId != connectors[i].connector_id.in())
-            continue;
-        try {
-            RTC::PortProfile_var peer = connectors[i].ports[0]->get_port_profile();
-            return true;
-        } catch (const CORBA::Exception&) {
-            m_port->port->disconnect(m_port->connectorId.c_str());
-            return false;
-        }
-    }
-    return false;
+    return writerStillThere(*m_port->port, m_port->connectorId);
 }
 
 void CompositeStream::run()

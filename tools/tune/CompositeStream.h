@@ -6,7 +6,7 @@
 // the component.
 #pragma once
 
-#include <Client.h>
+#include <client/Client.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -28,7 +28,7 @@ struct CompositeFrame {
 class CompositeStream {
 public:
     // port_spec is "COMP:PORT"; the port must write RTC::CameraImage.
-    CompositeStream(rtctl::Client& client, std::string port_spec);
+    CompositeStream(client::Client& client, std::string port_spec);
     ~CompositeStream();
     CompositeStream(const CompositeStream&) = delete;
     CompositeStream& operator=(const CompositeStream&) = delete;
@@ -58,7 +58,7 @@ private:
     void publish(const std::string& jpeg, int width, int height);
     void setProblem(const std::string& problem);
 
-    rtctl::Client& m_client;
+    client::Client& m_client;
     const std::string m_spec;
     std::unique_ptr<Port> m_port;
     std::thread m_thread;

@@ -1,6 +1,7 @@
 #include "TuneServer.h"
 
 #include "ConfigFile.h"
+#include "FitEndpoint.h"
 #include "PageAssets.h"
 #include "SlotOutlines.h"
 
@@ -8,6 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
 
 namespace tune {
 
@@ -61,7 +66,7 @@ std::string fileName(const std::string& path)
 } // namespace
 
 TuneServer::TuneServer(ComponentLink& component, ComponentDescription description,
-                       CompositeStream* stream, TuneOptions options)
+                       CompositeStream* stream, CaptureLink* capture, TuneOptions options)
     : m_component(component)
     , m_description(std::move(description))
     , m_stream(stream)
@@ -72,6 +77,7 @@ TuneServer::TuneServer(ComponentLink& component, ComponentDescription descriptio
                          m_options.certificateFile.c_str(), m_options.certificateFile.c_str(),
                          nullptr, nullptr,
                          m_options.keyPassword.empty() ? nullptr : m_options.keyPassword.c_str()))
+    , m_fit(new FitEndpoint(m_component, m_description, capture, m_stopping))
 { }
 
 bool isLoopbackHost(const std::string& host)
@@ -91,7 +97,15 @@ int TuneServer::bind(std::string* error)
         return -1;
     }
     m_server->set_payload_max_length(kMaxBodyBytes);
+    // The library's default options add SO_REUSEPORT, with which a second
+    // tuner would bind the same port and the kernel would split the requests
+    // between the two. SO_REUSEADDR alone still allows a quick restart.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     bool bound = false;
+    errno = 0;
     if (m_options.listenPort == 0) {
         m_port = m_server->bind_to_any_port(m_options.listenHost.c_str());
         bound = m_port > 0;
@@ -100,9 +114,13 @@ int TuneServer::bind(std::string* error)
         m_port = m_options.listenPort;
     }
     if (!bound) {
-        if (error)
+        const int reason = errno;
+        if (error) {
             *error = "cannot listen on " + m_options.listenHost + ":" +
                 std::to_string(m_options.listenPort);
+            if (reason != 0)
+                *error += std::string(": ") + std::strerror(reason);
+        }
         m_port = -1;
         return -1;
     }
@@ -190,6 +208,7 @@ std::string TuneServer::stateJson()
         stream["frames"] = frame.sequence;
     }
     out["stream"] = m_stream ? stream : json(nullptr);
+    out["capture"] = m_fit->stateJson();
     return out.dump();
 }
 
@@ -242,6 +261,9 @@ void TuneServer::routes()
     });
     server.Get("/tune.js", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneJs, "text/javascript; charset=utf-8");
+    });
+    server.Get("/slots.js", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kSlotsJs, "text/javascript; charset=utf-8");
     });
     server.Get("/tune.css", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kTuneCss, "text/css; charset=utf-8");
@@ -305,6 +327,8 @@ void TuneServer::routes()
             return oneLine(res, 404, "no composite has arrived yet");
         res.set_content(*frame.jpeg, "image/jpeg");
     });
+
+    m_fit->routes(server);
 
     server.Get("/stream.mjpg", [this](const httplib::Request&, httplib::Response& res) {
         if (!m_stream)

@@ -2,6 +2,7 @@
 // stream, every request checked by the RequestGuard first.
 #pragma once
 
+#include "CaptureLink.h"
 #include "ComponentLink.h"
 #include "CompositeStream.h"
 #include "RequestGuard.h"
@@ -15,6 +16,8 @@ class Server;
 }
 
 namespace tune {
+
+class FitEndpoint;
 
 struct TuneOptions {
     std::string listenHost = "127.0.0.1";
@@ -31,8 +34,9 @@ bool isLoopbackHost(const std::string& host);
 
 class TuneServer {
 public:
+    // capture: the camera frames for the fit and the slot view; null: none.
     TuneServer(ComponentLink& component, ComponentDescription description, CompositeStream* stream,
-               TuneOptions options);
+               CaptureLink* capture, TuneOptions options);
     ~TuneServer();
 
     // Binds the listen address; the port actually bound (for ":0"), or -1
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<RequestGuard> m_guard;
     int m_port = -1;
     std::atomic<bool> m_stopping{false};
+    std::unique_ptr<FitEndpoint> m_fit;
 };
 
 } // namespace tune

@@ -1,6 +1,7 @@
 // skyplan-tune: tunes an RT-component's configuration from a browser page
 // built from the widgets and constraints the component declares, with the
 // composite it writes shown live. Serves on loopback unless told otherwise.
+#include "CaptureLink.h"
 #include "ComponentLink.h"
 #include "CompositeStream.h"
 #include "TuneServer.h"
@@ -18,13 +19,17 @@ namespace {
 
 const char* const kUsage =
     "usage: skyplan-tune [--ns HOST:PORT] [--component NAME] [--listen ADDR:PORT] [--save FILE]\n"
-    "                    [--stream COMP:PORT] [--orb-endpoint ADDR] [--conf FILE]\n"
+    "                    [--stream COMP:PORT] [--capture COMP:PORT] [--orb-endpoint ADDR]\n"
+    "                    [--conf FILE] [--insecure]\n"
     "  --ns            naming service (default: RTCTL_NS, else localhost:2809)\n"
     "  --component     the component to tune (default SkyplanComposer0)\n"
     "  --listen        where the page is served (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --save FILE     where Save writes the configuration file (default: offered as a download)\n"
     "  --stream        the image OutPort shown (default: the component's SkyplanDataOut, if it has "
     "one)\n"
+    "  --capture       the capture's OutPort of eight camera frames, for Fit and the slot's "
+    "camera\n"
+    "                  view (default: none; Fit is then not offered)\n"
     "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n"
     "  --conf FILE     TLS settings (corba.ssl.* keys; default: the file named by RTCTL_CONF);\n"
     "                  off loopback the page is then served over HTTPS with corba.ssl.key_file\n"
@@ -37,6 +42,7 @@ struct Options {
     std::string listen = "127.0.0.1:8080";
     std::string save;
     std::string stream;
+    std::string capture;
     std::string orbEndpoint = "127.0.0.1";
     std::string conf;
     bool insecure = false;
@@ -84,6 +90,7 @@ int main(int argc, char** argv)
             : arg == "--listen"             ? &options.listen
             : arg == "--save"               ? &options.save
             : arg == "--stream"             ? &options.stream
+            : arg == "--capture"            ? &options.capture
             : arg == "--orb-endpoint"       ? &options.orbEndpoint
             : arg == "--conf"               ? &options.conf
                                             : nullptr;
@@ -130,8 +137,8 @@ int main(int argc, char** argv)
 
     CORBA::ORB_var orb;
     try {
-        orb = rtctl::initToolOrb(options.orbEndpoint, options.conf);
-    } catch (const rtctl::Error& e) {
+        orb = client::initToolOrb(options.orbEndpoint, options.conf);
+    } catch (const client::Error& e) {
         std::cerr << "skyplan-tune: " << e.what() << "\n";
         return 1;
     } catch (const CORBA::Exception& e) {
@@ -145,10 +152,10 @@ int main(int argc, char** argv)
         return usageError("--ns takes HOST:PORT or corbaloc:ssliop:HOST:PORT, not \"" + options.ns +
                           "\"");
     }
-    rtctl::namingOverTls() = address.tls;
+    client::namingOverTls() = address.tls;
     int status = 0;
     {
-        rtctl::Client client(orb, address.hostPort);
+        client::Client client(orb, address.hostPort);
         tune::ComponentLink component(client, options.component);
         tune::ComponentDescription description;
         std::string stream_spec = options.stream;
@@ -159,13 +166,13 @@ int main(int argc, char** argv)
                 try {
                     RTC::PortService_var port = client.findPort(comp, "SkyplanDataOut");
                     stream_spec = options.component + ":SkyplanDataOut";
-                } catch (const rtctl::Error&) {
+                } catch (const client::Error&) {
                     std::cout << "skyplan-tune: " << options.component
                               << " has no SkyplanDataOut; the page shows the controls alone"
                               << std::endl;
                 }
             }
-        } catch (const rtctl::Error& e) {
+        } catch (const client::Error& e) {
             std::cerr << "skyplan-tune: " << e.what() << "\n";
             orb->destroy();
             return 1;
@@ -185,7 +192,17 @@ int main(int argc, char** argv)
             }
         }
 
-        tune::TuneServer server(component, description, stream.get(), server_options);
+        std::unique_ptr<tune::CaptureLink> capture;
+        if (!options.capture.empty()) {
+            capture.reset(new tune::CaptureLink(client, options.capture));
+            if (!capture->start()) {
+                std::cerr << "skyplan-tune: " << capture->problem() << "\n";
+                capture.reset();
+            }
+        }
+
+        tune::TuneServer server(component, description, stream.get(), capture.get(),
+                                server_options);
         std::string error;
         if (server.bind(&error) < 0) {
             std::cerr << "skyplan-tune: " << error << "\n";
@@ -194,7 +211,9 @@ int main(int argc, char** argv)
             std::cout << "skyplan-tune: tuning " << description.instanceName << " ("
                       << description.typeName << ", " << description.controls.size()
                       << " parameters)"
-                      << (stream ? ", composite from " + stream_spec : std::string()) << "\n"
+                      << (stream ? ", composite from " + stream_spec : std::string())
+                      << (capture ? ", camera frames from " + options.capture : std::string())
+                      << "\n"
                       << "skyplan-tune: token " << server.guard().token()
                       << " (header X-Tune-Token, for requests from other origins)\n"
                       << "skyplan-tune: open " << server.url() << std::endl;
@@ -209,6 +228,8 @@ int main(int argc, char** argv)
             waiter.join();
             std::cout << "skyplan-tune: stopped" << std::endl;
         }
+        if (capture)
+            capture->stop();
         if (stream)
             stream->stop();
     }

@@ -21,7 +21,7 @@ bool stringTo(T& val, const char* str)
     if (str == nullptr)
         return false;
     std::string text(str);
-    if constexpr (std::is_unsigned_v<T> && !std::is_same_v<T, bool>) {
+    if (std::is_unsigned<T>::value) {
         std::size_t first = text.find_first_not_of(" \t\r\n");
         if (first != std::string::npos && text[first] == '-')
             return false;
@@ -64,6 +64,28 @@ inline std::string trimLower(const std::string& text)
     for (char& c : word)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return word;
+}
+
+// The one reader of yes/no settings, as the middleware's: `yes` or `no` in
+// any letter case, blanks around it ignored, give true or false; anything
+// else gives default_value.
+inline bool toBool(std::string str, std::string yes, std::string no, bool default_value = true)
+{
+    str = trimLower(str);
+    if (str == trimLower(yes))
+        return true;
+    if (str == trimLower(no))
+        return false;
+    return default_value;
+}
+
+// Whether toBool reads str as one of its two words rather than falling back
+// to the default, so a caller can report a value that is neither.
+inline bool isBoolWord(const std::string& str, const std::string& yes = "YES",
+                       const std::string& no = "NO")
+{
+    const std::string word = trimLower(str);
+    return word == trimLower(yes) || word == trimLower(no);
 }
 
 // Booleans accept 1/0, true/false, yes/no, on/off (any case).

@@ -10,6 +10,7 @@
 #include <omniORB4/CORBA.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace RTC {
@@ -25,8 +26,17 @@ public:
     static Manager& instance();
 
     void setModuleInitProc(ModuleInitProc proc);
-    // Activates the POA manager and calls the module init procedure.
+    // Activates the POA manager and calls the module init procedure; then
+    // checks the configuration's keys against the runtime's and the declared ones.
     bool activateManager();
+
+    // A setting the program reads itself (rtc.conf or -o), so the key check
+    // takes it as known: "camera.source.*" stands for one more segment,
+    // "x.**" for any rest. Declare during the module init procedure.
+    void declareSettingKey(const std::string& pattern);
+    // A YES/NO setting of the program's own: any other value is reported
+    // with the default the program uses.
+    void declareYesNoSetting(const std::string& key, bool default_value);
     // Serves until shutdown. no_block = true returns at once; shutdown then
     // happens on a background thread.
     void runManager(bool no_block = false);

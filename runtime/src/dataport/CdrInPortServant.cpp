@@ -1,11 +1,11 @@
-#include "CdrInPortServant.h"
+#include "dataport/CdrInPortServant.h"
 
 #include <omniORB4/callDescriptor.h>
 #include <omniORB4/callHandle.h>
 
 #include <vector>
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 namespace dataport {
@@ -101,7 +101,8 @@ private:
 
 const char* const PutUpcall::kNoUserExceptions[] = {nullptr};
 
-// The server side of put_shared(slot, generation, length).
+// The server side of put_shared(slot, generation, length) of
+// idl/SharedMemoryPort.idl, dispatched by the InPortCdr servant itself.
 class PutSharedUpcall : public omniCallDescriptor {
 public:
     explicit PutSharedUpcall(CdrInPortServant& servant)
@@ -219,9 +220,9 @@ void CdrInPortServant::settle(OpenRTM::PortStatus status, ByteOrder order)
         return;
     if (order != m_order) {
         auto name = [](ByteOrder o) { return o == ByteOrder::Little ? "little" : "big"; };
-        log::error("InPort " + m_portName + ": the writer of connection " + m_connectorId +
-                   " sends " + name(order) + "-endian records although " + name(m_order) +
-                   " was negotiated; reading them as they come");
+        log::warn("InPort " + m_portName + ": the writer of connection " + m_connectorId +
+                  " sends " + name(order) + "-endian records although " + name(m_order) +
+                  " was negotiated; reading them as they come");
         m_order = order;
     }
     m_orderSettled = true;

@@ -5,9 +5,9 @@
 #ifndef RTM_DATAPORT_CDRINPORTSERVANT_H
 #define RTM_DATAPORT_CDRINPORTSERVANT_H
 
-#include "ConnectorPolicy.h"
-#include "RecordBuffer.h"
-#include "SharedMemorySegment.h"
+#include <rtm/ConnectionRules.h>
+#include "dataport/RecordBuffer.h"
+#include "dataport/SharedMemorySegment.h"
 
 #include "DataPort.hh"
 

@@ -1,8 +1,8 @@
-#include "CdrPut.h"
+#include "dataport/CdrPut.h"
 
 #include <omniORB4/callDescriptor.h>
 
-#include "CdrInPortServant.h"
+#include "dataport/CdrInPortServant.h"
 
 namespace RTC {
 namespace dataport {
@@ -60,8 +60,11 @@ private:
 
 const char* const PutCall::kNoUserExceptions[] = {nullptr};
 
-// put_shared(slot, generation, length), an operation of our InPortCdr objects
-// beside the standard put; only shared_memory connections call it.
+// put_shared(slot, generation, length) of idl/SharedMemoryPort.idl, an
+// operation of our InPortCdr objects beside the standard put; only
+// shared_memory connections call it. Invoked on the InPortCdr reference
+// itself (the operation belongs to that object), hence a descriptor of our
+// own rather than the generated stub of another interface.
 class PutSharedCall : public omniCallDescriptor {
 public:
     explicit PutSharedCall(const SharedRecordNotice& notice)

@@ -5,7 +5,7 @@
 
 #include <rtm/DataPortRecord.h>
 
-#include "SharedMemorySegment.h"
+#include "dataport/SharedMemorySegment.h"
 
 #include "DataPort.hh"
 

@@ -1,5 +1,7 @@
-#include "ConnectionPolicy.h"
-#include "ConnectorPolicy.h"
+#include <rtm/ConnectionPolicy.h>
+
+#include "coil/YesNo.h"
+#include <rtm/ConnectionRules.h>
 
 #include <coil/stringutil.h>
 #include <algorithm>
@@ -115,13 +117,10 @@ public:
         std::string value, key;
         if (!find(keys, value, key))
             return;
-        std::string word = coil::trimLower(value);
-        if (word == "yes" || word == "true" || word == "1")
-            out = true;
-        else if (word == "no" || word == "false" || word == "0")
-            out = false;
-        else
-            refuse(key, value, "YES or NO");
+        std::string problem;
+        out = readYesNo(key, value, out, problem);
+        if (!problem.empty())
+            m_reading.warnings.push_back(problem);
     }
 
     void refuse(const std::string& key, const std::string& value, const std::string& expected)
@@ -167,12 +166,6 @@ const std::set<std::string>& knownKeys()
 }
 
 } // namespace
-
-bool isYes(const std::string& value)
-{
-    std::string word = coil::trimLower(value);
-    return word == "yes" || word == "true" || word == "1";
-}
 
 PolicyReading readConnectionPolicy(const PropertyMap& properties, Side side,
                                    const PortSettings& defaults)
@@ -265,6 +258,7 @@ PortSettings readPortSettings(const PropertyMap& settings, std::vector<std::stri
         // Read one by one, so one bad value keeps only its own default.
         for (const auto& entry : keys) {
             PolicyReading one = readConnectionPolicy({entry}, Side::OutPort, defaults);
+            warnings.insert(warnings.end(), one.warnings.begin(), one.warnings.end());
             if (!one.refusal.empty()) {
                 warnings.push_back("setting " + one.refusal + "; keeping the default");
                 continue;
@@ -278,6 +272,7 @@ PortSettings readPortSettings(const PropertyMap& settings, std::vector<std::stri
         }
         return defaults;
     }
+    warnings.insert(warnings.end(), reading.warnings.begin(), reading.warnings.end());
     defaults.stallTimeout = reading.policy.stallTimeout;
     defaults.giveUpTime = reading.policy.giveUpTime;
     defaults.allowDuplicates = reading.policy.allowDuplicates;

@@ -6,8 +6,8 @@
 #include <rtm/OutPortBase.h>
 #include <rtm/RTObject.h>
 
-#include "../Log.h"
-#include "../PortLimits.h"
+#include "coil/Log.h"
+#include "component/ComponentPortLimits.h"
 
 namespace RTC {
 
@@ -21,7 +21,7 @@ bool RTObject_impl::addInPort(const char* name, InPortBase& inport)
     inport.setMaxRecordSize(maxRecordSizeSetting(m_properties, plainPortName(inport),
                                                  omniORB::giopMaxMsgSize(), problem));
     if (!problem.empty())
-        log::error(getInstanceName() + ": " + problem);
+        log::warn(getInstanceName() + ": " + problem);
     return addPort(inport);
 }
 

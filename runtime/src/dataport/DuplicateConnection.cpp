@@ -1,7 +1,9 @@
-#include "DuplicateConnection.h"
+#include <rtm/DuplicateConnection.h>
 
-#include "ConnectionPolicy.h"
-#include "ConnectorProperties.h"
+#include <rtm/ConnectionPolicy.h>
+#include "dataport/ProfileProperties.h"
+
+#include <coil/stringutil.h>
 
 #include <vector>
 
@@ -53,7 +55,8 @@ std::string duplicateRefusal(const PortProfile& own, const ConnectorProfile& can
                              bool allowed_by_connection)
 {
     if (allowed_by_connection ||
-        isYes(stringProperty(own.properties, "dataport.allow_dup_connection")))
+        coil::toBool(stringProperty(own.properties, "dataport.allow_dup_connection"), "YES", "NO",
+                     false))
         return std::string();
     std::string existing = duplicateConnection(own.connector_profiles, candidate);
     if (existing.empty())
@@ -64,7 +67,8 @@ std::string duplicateRefusal(const PortProfile& own, const ConnectorProfile& can
             if (candidate.ports[i]->_is_equivalent(own.port_ref))
                 continue;
             PortProfile_var other = candidate.ports[i]->get_port_profile();
-            if (isYes(stringProperty(other->properties, "dataport.allow_dup_connection")))
+            if (coil::toBool(stringProperty(other->properties, "dataport.allow_dup_connection"),
+                             "YES", "NO", false))
                 return std::string();
         } catch (const CORBA::Exception&) { }
     }

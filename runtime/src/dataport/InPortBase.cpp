@@ -1,22 +1,22 @@
 #include <rtm/InPortBase.h>
 
-#include "CdrInPortServant.h"
-#include "ConnectionPolicy.h"
-#include "ConnectorPolicy.h"
-#include "ConnectorProperties.h"
-#include "DuplicateConnection.h"
-#include "PortSettings.h"
-#include "RecordBuffer.h"
-#include "SharedMemorySegment.h"
-#include "WriterWatch.h"
-#include "../ServantRelease.h"
+#include "dataport/CdrInPortServant.h"
+#include <rtm/ConnectionPolicy.h>
+#include <rtm/ConnectionRules.h>
+#include "dataport/ProfileProperties.h"
+#include <rtm/DuplicateConnection.h>
+#include "dataport/PortDefaults.h"
+#include "dataport/RecordBuffer.h"
+#include "dataport/SharedMemorySegment.h"
+#include "dataport/WriterWatch.h"
+#include "component/ServantRelease.h"
 
 #include <omniORB4/omniORB.h>
 
 #include <chrono>
 #include <vector>
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 
@@ -107,12 +107,12 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
     if (refusal.empty())
         refusal = duplicateRefusal(getProfile(), connector_profile, reading.policy.allowDuplicates);
     if (!refusal.empty()) {
-        log::error("InPort " + getName() + ": connection refused: " + refusal);
+        log::warn("InPort " + getName() + ": connection refused: " + refusal);
         return BAD_PARAMETER;
     }
     const std::string connector_id(connector_profile.connector_id);
     for (const std::string& warning : reading.warnings)
-        log::error("InPort " + getName() + ": connection " + connector_id + ": " + warning);
+        log::warn("InPort " + getName() + ": connection " + connector_id + ": " + warning);
 
     SDOPackage::NVList& properties = connector_profile.properties;
     if (stringProperty(properties, "dataport.data_type").empty())
@@ -134,7 +134,7 @@ ReturnCode_t InPortBase::publishInterfaces(ConnectorProfile& connector_profile)
         std::string error;
         segment = SharedMemorySegment::create(&error);
         if (!segment) {
-            log::error("InPort " + getName() + ": connection refused: " + error);
+            log::warn("InPort " + getName() + ": connection refused: " + error);
             return RTC_ERROR;
         }
         setStringProperty(properties, kSharedMemoryAddressKey, segment->name());
@@ -228,7 +228,7 @@ void InPortBase::watchWriters(const ConnectorProfile& connector_profile,
 void InPortBase::forgetConnection(const std::string& connector_id, const std::string& reason)
 {
     ConnectorProfile_var profile = get_connector_profile(connector_id.c_str());
-    log::error("InPort " + getName() + ": connection " + connector_id + " dropped: " + reason);
+    log::warn("InPort " + getName() + ": connection " + connector_id + " dropped: " + reason);
     releaseConnection(connector_id);
     eraseConnector(connector_id);
     onDisconnected(connector_id);

@@ -1,16 +1,16 @@
 #include <rtm/OutPortBase.h>
 
-#include "ConnectionPolicy.h"
-#include "ConnectorPolicy.h"
-#include "ConnectorProperties.h"
-#include "DuplicateConnection.h"
-#include "OutPortConnection.h"
-#include "PortSettings.h"
-#include "../ServantRelease.h"
+#include <rtm/ConnectionPolicy.h>
+#include <rtm/ConnectionRules.h>
+#include "dataport/ProfileProperties.h"
+#include <rtm/DuplicateConnection.h>
+#include "dataport/OutPortConnection.h"
+#include "dataport/PortDefaults.h"
+#include "component/ServantRelease.h"
 
 #include <algorithm>
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 
@@ -118,7 +118,7 @@ ReturnCode_t OutPortBase::publishInterfaces(ConnectorProfile& connector_profile)
     if (refusal.empty())
         refusal = duplicateRefusal(getProfile(), connector_profile, reading.policy.allowDuplicates);
     if (!refusal.empty()) {
-        log::error("OutPort " + getName() + ": connection refused: " + refusal);
+        log::warn("OutPort " + getName() + ": connection refused: " + refusal);
         return BAD_PARAMETER;
     }
     if (stringProperty(connector_profile.properties, "dataport.data_type").empty())
@@ -135,7 +135,7 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
     if (refusal.empty())
         refusal = reading.refusal;
     if (!refusal.empty()) {
-        log::error("OutPort " + getName() + ": connection refused: " + refusal);
+        log::warn("OutPort " + getName() + ": connection refused: " + refusal);
         return BAD_PARAMETER;
     }
     ByteOrder order = ByteOrder::Little;
@@ -158,13 +158,13 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
         }
         setup.inport = OpenRTM::InPortCdr::_narrow(object);
     } catch (const CORBA::Exception& e) {
-        log::error("OutPort " + getName() + ": the InPort's reference is unusable (" + e._name() +
-                   ")");
+        log::warn("OutPort " + getName() + ": the InPort's reference is unusable (" + e._name() +
+                  ")");
         return RTC_ERROR;
     }
     if (CORBA::is_nil(setup.inport)) {
-        log::error("OutPort " + getName() +
-                   ": connection refused: the connector profile holds no InPortCdr reference");
+        log::warn("OutPort " + getName() +
+                  ": connection refused: the connector profile holds no InPortCdr reference");
         return RTC_ERROR;
     }
     if (usesSharedMemory(property_map)) {
@@ -172,14 +172,14 @@ ReturnCode_t OutPortBase::subscribeInterfaces(const ConnectorProfile& connector_
         setup.segment =
             SharedMemorySegment::open(stringProperty(properties, kSharedMemoryAddressKey), &error);
         if (!setup.segment) {
-            log::error("OutPort " + getName() + ": connection refused: " + error);
+            log::warn("OutPort " + getName() + ": connection refused: " + error);
             return BAD_PARAMETER;
         }
     }
     setup.peers = otherPorts(connector_profile);
     setup.onLost = [this](const std::string& id) { eraseConnector(id); };
     for (const std::string& warning : reading.warnings)
-        log::error("OutPort " + getName() + ": connection " + setup.id + ": " + warning);
+        log::warn("OutPort " + getName() + ": connection " + setup.id + ": " + warning);
 
     auto connection = std::make_shared<OutPortConnection>(std::move(setup));
     ConnectionPtr replaced;

@@ -1,4 +1,4 @@
-#include "OutPortConnection.h"
+#include "dataport/OutPortConnection.h"
 
 #include <omniORB4/omniORB.h>
 #include <omnithread.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 namespace dataport {
@@ -242,10 +242,10 @@ void OutPortConnection::noteRoom(bool full)
     m_segmentFull = full;
     const std::string prefix = "OutPort " + m_setup.portName + ": connection " + m_setup.id + ": ";
     if (full)
-        log::error(prefix + "no room in shared memory (" + m_setup.segment->lastError() +
-                   "); records go through the ORB until there is");
+        log::warn(prefix + "no room in shared memory (" + m_setup.segment->lastError() +
+                  "); records go through the ORB until there is");
     else
-        log::error(prefix + "room in shared memory again; records go through it");
+        log::warn(prefix + "room in shared memory again; records go through it");
 }
 
 void OutPortConnection::probe()
@@ -270,8 +270,8 @@ void OutPortConnection::noteResult(const PutResult& result)
     case PutOutcome::NotTaken:
         break;
     case PutOutcome::RecordRefused:
-        log::error("OutPort " + m_setup.portName + ": a record could not be sent on connection " +
-                   m_setup.id + " (" + result.detail + ")");
+        log::warn("OutPort " + m_setup.portName + ": a record could not be sent on connection " +
+                  m_setup.id + " (" + result.detail + ")");
         break;
     case PutOutcome::Stalled:
         noteFailure(result.detail);
@@ -287,8 +287,8 @@ void OutPortConnection::noteAnswer()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_health.answered() == ConnectionHealth::Change::Resumed) {
         m_stalled = false;
-        log::error("OutPort " + m_setup.portName + ": connection " + m_setup.id +
-                   ": its reader answers again; served again");
+        log::warn("OutPort " + m_setup.portName + ": connection " + m_setup.id +
+                  ": its reader answers again; served again");
     }
 }
 
@@ -298,10 +298,10 @@ void OutPortConnection::noteFailure(const std::string& detail)
     switch (m_health.failed(Clock::now())) {
     case ConnectionHealth::Change::Stalled:
         m_stalled = true;
-        log::error("OutPort " + m_setup.portName + ": connection " + m_setup.id +
-                   " stalled: its reader did not answer within " +
-                   std::to_string(m_stallBound.count()) + " ms (" + detail +
-                   "); skipped until it answers");
+        log::warn("OutPort " + m_setup.portName + ": connection " + m_setup.id +
+                  " stalled: its reader did not answer within " +
+                  std::to_string(m_stallBound.count()) + " ms (" + detail +
+                  "); skipped until it answers");
         m_wake.notify_all();
         break;
     case ConnectionHealth::Change::GiveUp:
@@ -336,8 +336,7 @@ void OutPortConnection::finishEnding()
     m_stalled = true; // the writer stops trying at once
     m_room.notify_all();
     m_mutex.unlock();
-    log::error("OutPort " + m_setup.portName + ": connection " + m_setup.id +
-               " dropped: " + reason);
+    log::warn("OutPort " + m_setup.portName + ": connection " + m_setup.id + " dropped: " + reason);
     if (m_setup.onLost && !closing)
         m_setup.onLost(m_setup.id);
     // Best effort: the reader's port forgets the connection too.

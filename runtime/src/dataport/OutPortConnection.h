@@ -8,10 +8,10 @@
 #ifndef RTM_DATAPORT_OUTPORTCONNECTION_H
 #define RTM_DATAPORT_OUTPORTCONNECTION_H
 
-#include "CdrPut.h"
-#include "ConnectionHealth.h"
-#include "ConnectionPolicy.h"
-#include "PushQueue.h"
+#include "dataport/CdrPut.h"
+#include "dataport/ConnectionHealth.h"
+#include <rtm/ConnectionPolicy.h>
+#include "dataport/PushQueue.h"
 
 #include <rtm/idl/RTCSkel.h>
 

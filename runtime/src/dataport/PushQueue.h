@@ -4,8 +4,8 @@
 #ifndef RTM_DATAPORT_PUSHQUEUE_H
 #define RTM_DATAPORT_PUSHQUEUE_H
 
-#include "ConnectionPolicy.h"
-#include "RingBuffer.h"
+#include <rtm/ConnectionPolicy.h>
+#include "dataport/RingBuffer.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "RecordBuffer.h"
+#include "dataport/RecordBuffer.h"
 
 #include <omniORB4/CORBA.h>
 
@@ -8,7 +8,7 @@
 #include <malloc.h>
 #endif
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 namespace RTC {
 namespace dataport {
@@ -83,10 +83,10 @@ bool RecordBuffer::admit(std::size_t size)
     // that keeps sending cannot fill the log.
     const unsigned long count = ++m_refused;
     if ((count & (count - 1)) == 0)
-        log::error("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
-                   " bytes, more than its max_record_size of " +
-                   std::to_string(m_maxRecordSize.load()) + " (" + std::to_string(count) +
-                   " refused so far)");
+        log::warn("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
+                  " bytes, more than its max_record_size of " +
+                  std::to_string(m_maxRecordSize.load()) + " (" + std::to_string(count) +
+                  " refused so far)");
     return false;
 }
 
@@ -132,8 +132,8 @@ OpenRTM::PortStatus RecordBuffer::receive(CdrSource& in)
         // Decoded once, into the pooled record's own storage.
         record->decode(in);
     } catch (const CORBA::SystemException& e) {
-        log::error("InPort " + m_portName + ": refused a record of " + std::to_string(in.size()) +
-                   " bytes that does not decode (" + e._name() + ")");
+        log::warn("InPort " + m_portName + ": refused a record of " + std::to_string(in.size()) +
+                  " bytes that does not decode (" + e._name() + ")");
         recycle(std::move(record));
         in.skipRest();
         return OpenRTM::PORT_ERROR;
@@ -178,8 +178,8 @@ OpenRTM::PortStatus RecordBuffer::receiveInEitherOrder(const unsigned char* data
     if (decodeInto(*record, data, size, order, exact))
         return queue(std::move(record));
     recycle(std::move(record));
-    log::error("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
-               " bytes that does not decode in either byte order");
+    log::warn("InPort " + m_portName + ": refused a record of " + std::to_string(size) +
+              " bytes that does not decode in either byte order");
     return OpenRTM::PORT_ERROR;
 }
 

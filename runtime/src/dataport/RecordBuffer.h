@@ -8,10 +8,10 @@
 
 #include "DataPort.hh"
 
-#include "ConnectionPolicy.h"
-#include "ConnectorPolicy.h"
-#include "RingBuffer.h"
-#include "SharedMemorySegment.h"
+#include <rtm/ConnectionPolicy.h>
+#include <rtm/ConnectionRules.h>
+#include "dataport/RingBuffer.h"
+#include "dataport/SharedMemorySegment.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "SharedMemorySegment.h"
+#include "dataport/SharedMemorySegment.h"
 
 #include <atomic>
 #include <cctype>

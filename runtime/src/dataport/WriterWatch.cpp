@@ -1,6 +1,6 @@
-#include "WriterWatch.h"
+#include "dataport/WriterWatch.h"
 
-#include "CdrPut.h"
+#include "dataport/CdrPut.h"
 
 #include <omniORB4/omniORB.h>
 #include <omnithread.h>

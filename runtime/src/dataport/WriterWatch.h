@@ -5,7 +5,7 @@
 #ifndef RTM_DATAPORT_WRITERWATCH_H
 #define RTM_DATAPORT_WRITERWATCH_H
 
-#include "ConnectionHealth.h"
+#include "dataport/ConnectionHealth.h"
 
 #include <rtm/idl/RTCSkel.h>
 

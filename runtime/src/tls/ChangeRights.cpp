@@ -1,4 +1,4 @@
-#include "ChangeRights.h"
+#include "tls/ChangeRights.h"
 
 #include <coil/stringutil.h>
 

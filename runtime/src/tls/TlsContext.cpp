@@ -4,8 +4,8 @@
 // naming its subject and the reason, at most once a minute per subject.
 #include <rtm/SecureTransport.h>
 
-#include "../Log.h"
-#include "ChangeRights.h"
+#include "coil/Log.h"
+#include "tls/ChangeRights.h"
 
 #include <omniORB4/omniInterceptors.h>
 

@@ -1,6 +1,6 @@
-#include "TlsStartup.h"
+#include "tls/TlsStartup.h"
 
-#include "../Log.h"
+#include "coil/Log.h"
 
 #include <cstdlib>
 

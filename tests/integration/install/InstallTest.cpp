@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace skyplan::test {
 namespace {
 
@@ -100,6 +102,13 @@ TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFold
     EXPECT_EQ(activate.exitCode, 0) << activate.describe();
     CommandResult cat = runProgram(rtctl, {"--ns", ns.address(), "cat", "Tiny0"});
     EXPECT_NE(cat.out.find("count"), std::string::npos) << cat.describe();
+    // A client built from the installed headers and libraries alone.
+    char host[256] = {};
+    ::gethostname(host, sizeof(host) - 1);
+    CommandResult client = runProgram(build + "/TinyClient",
+                                      {ns.address(), std::string(host) + ".host_cxt/Tiny0.rtc"});
+    EXPECT_EQ(client.exitCode, 0) << client.describe();
+    EXPECT_NE(client.out.find("Tiny0.count RTC/TimedLong"), std::string::npos) << client.describe();
     // The installed rtc.conf keeps the component on loopback and quiet: no
     // line about a key it does not know.
     EXPECT_EQ(tiny.stderrText().find("unknown key"), std::string::npos) << tiny.describe();

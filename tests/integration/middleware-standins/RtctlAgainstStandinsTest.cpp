@@ -1,7 +1,7 @@
 // rtctl against stand-ins for the middleware's 2.x components, each its own
 // process beside a private omniNames: a service port that gives its
 // reference only at connect, a configuration that applies only on
-// activation, a reader that loses its buffer with the connection, and
+// activation (set by conf and by restore), a reader that loses its buffer with the connection, and
 // image records of every format.
 #include "NamingServiceFixture.h"
 #include "StandinPicture.h"
@@ -73,6 +73,29 @@ TEST_F(RtctlAgainstStandins, ConfSetAppliesOnAComponentThatWaitsForActivation)
     CommandResult get = rtctl({"conf", "StandinConfig0", "get", "gain"});
     EXPECT_EQ(get.exitCode, 0) << get.describe();
     EXPECT_EQ(get.out, "7\n");
+}
+
+TEST_F(RtctlAgainstStandins, RestoreAppliesSavedValuesOnAComponentThatWaitsForActivation)
+{
+    TempDir dir("restore");
+    auto standin = startStandin("StandinConfigComp", "StandinConfig0");
+    ASSERT_EQ(rtctl({"activate", "StandinConfig0"}).exitCode, 0);
+    ASSERT_EQ(rtctl({"conf", "StandinConfig0", "set", "gain", "999"}).exitCode, 0);
+    ASSERT_TRUE(standin->waitForOutput("gain=999")) << standin->describe();
+    const std::string file = dir.file("system.xml");
+    CommandResult save = rtctl({"save", file});
+    ASSERT_EQ(save.exitCode, 0) << save.describe();
+    ASSERT_EQ(rtctl({"conf", "StandinConfig0", "set", "gain", "111"}).exitCode, 0);
+    ASSERT_TRUE(standin->waitForOutput("gain=111")) << standin->describe();
+
+    CommandResult restore = rtctl({"restore", file});
+    EXPECT_EQ(restore.exitCode, 0) << restore.describe();
+    EXPECT_NE(restore.out.find("configuration set default activated"), std::string::npos)
+        << restore.out;
+    EXPECT_TRUE(standin->waitForCount("gain=999", 2)) << standin->describe();
+    CommandResult get = rtctl({"conf", "StandinConfig0", "get", "gain"});
+    EXPECT_EQ(get.exitCode, 0) << get.describe();
+    EXPECT_EQ(get.out, "999\n");
 }
 
 TEST_F(RtctlAgainstStandins, InjectLingersUntilTheReaderHasReadTheLastRecord)

@@ -1,4 +1,5 @@
-// rtctl save and restore around a program that restarts: the capture and
+// rtctl save and restore around a program that restarts (files of the older
+// text format are still read): the capture and
 // the composer connected with a property, a changed configuration value,
 // both active; the composer restarts; one restore puts back its connection,
 // its value and its state, and a second restore finds nothing to do.
@@ -8,6 +9,8 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -83,18 +86,30 @@ TEST_F(SaveRestore, RestoreAfterTheComposerRestartsPutsBackConnectionValueAndSta
         "1"});
     ASSERT_TRUE(receivedGrows()) << rtctl({"cat", "SkyplanComposer0"}).out;
 
-    const std::string file = dir.file("system.txt");
+    const std::string file = dir.file("system.xml");
     CommandResult save = rtctl({"save", file});
     ASSERT_EQ(save.exitCode, 0) << save.describe();
     EXPECT_EQ(save.out, "saved 2 components and 1 connections to " + file + "\n");
     const std::string text = readFile(file);
-    EXPECT_NE(text.find("component\tSkyplanComposer0\tACTIVE\tdefault\n"), std::string::npos)
+    char host_name[256] = {};
+    gethostname(host_name, sizeof host_name - 1);
+    const std::string composer_path =
+        ns.address() + "/" + host_name + ".host_cxt/SkyplanComposer0.rtc";
+    EXPECT_NE(
+        text.find("rts:activeConfigurationSet=\"default\" rts:instanceName=\"SkyplanComposer0\" "
+                  "rts:pathUri=\"" +
+                  composer_path + "\""),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("conf\tSkyplanComposer0\tAngle_B\t-30\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\tOctograb0:MultiCaptureDataOut\tSkyplanComposer0:MultiCaptureDataIn\n"),
+    EXPECT_NE(text.find("<rts:ConfigurationData rts:name=\"Angle_B\" rts:data=\"-30\"/>"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("property\tdataport.buffer.length\t4\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("rts:portName=\"SkyplanComposer0.MultiCaptureDataIn\""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<rtsExt:Properties rtsExt:name=\"dataport.buffer.length\" "
+                        "rtsExt:value=\"4\"/>"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("status."), std::string::npos) << text;
     EXPECT_EQ(text.find("_ior"), std::string::npos) << text;
 
@@ -105,13 +120,15 @@ TEST_F(SaveRestore, RestoreAfterTheComposerRestartsPutsBackConnectionValueAndSta
 
     CommandResult restore = rtctl({"restore", file});
     ASSERT_EQ(restore.exitCode, 0) << restore.describe();
-    EXPECT_NE(restore.out.find(
-                  "connected Octograb0:MultiCaptureDataOut SkyplanComposer0:MultiCaptureDataIn\n"),
+    const std::string connection = "/" + ns.address() + "/" + host_name +
+        ".host_cxt/Octograb0.rtc:Octograb0.MultiCaptureDataOut /" + composer_path +
+        ":SkyplanComposer0.MultiCaptureDataIn";
+    EXPECT_NE(restore.out.find("connected " + connection + "\n"), std::string::npos) << restore.out;
+    EXPECT_NE(restore.out.find("/" + composer_path + ": configuration set default: 1 values set\n"),
               std::string::npos)
         << restore.out;
-    EXPECT_NE(restore.out.find("SkyplanComposer0: 1 configuration values set\n"), std::string::npos)
+    EXPECT_NE(restore.out.find("/" + composer_path + ": activated\n"), std::string::npos)
         << restore.out;
-    EXPECT_NE(restore.out.find("SkyplanComposer0: activated\n"), std::string::npos) << restore.out;
     // The capture was as saved: nothing done there.
     EXPECT_EQ(restore.out.find("Octograb0: "), std::string::npos) << restore.out;
     EXPECT_EQ(rtctl({"state", "SkyplanComposer0"}).out, "ACTIVE\n");
@@ -123,8 +140,7 @@ TEST_F(SaveRestore, RestoreAfterTheComposerRestartsPutsBackConnectionValueAndSta
     // Everything exists now: a second restore changes nothing.
     CommandResult again = rtctl({"restore", file});
     ASSERT_EQ(again.exitCode, 0) << again.describe();
-    EXPECT_EQ(again.out,
-              "exists: Octograb0:MultiCaptureDataOut SkyplanComposer0:MultiCaptureDataIn\n");
+    EXPECT_EQ(again.out, "exists: " + connection + "\n");
     EXPECT_TRUE(capture->running()) << capture->describe();
 }
 
@@ -149,7 +165,7 @@ TEST_F(SaveRestore, RestoreReportsWhatItCannotDoAndGoesOn)
 
     CommandResult bad = rtctl({"restore", dir.write("bad.txt", "component\tA\n")});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.err.find("bad.txt:1: expected component"), std::string::npos) << bad.describe();
+    EXPECT_NE(bad.err.find("bad.txt: 1: expected component"), std::string::npos) << bad.describe();
     EXPECT_EQ(rtctl({"restore", dir.file("none.txt")}).exitCode, 1);
 }
 

@@ -11,8 +11,8 @@ constexpr std::size_t kFramesKept = 64;
 
 } // namespace
 
-StreamReader::StreamReader(int port)
-    : m_thread([this, port] { run(port); })
+StreamReader::StreamReader(int port, std::string path)
+    : m_thread([this, port, path] { run(port, path); })
 { }
 
 StreamReader::~StreamReader()
@@ -24,7 +24,7 @@ StreamReader::~StreamReader()
     m_thread.join();
 }
 
-void StreamReader::run(int port)
+void StreamReader::run(int port, const std::string& path)
 {
     std::string buffer;
     auto receive = [&](const char* data, std::size_t length) {
@@ -60,7 +60,7 @@ void StreamReader::run(int port)
         httplib::Client client("127.0.0.1", port);
         client.set_read_timeout(1, 0);
         buffer.clear();
-        client.Get("/stream.mjpg", receive);
+        client.Get(path.c_str(), receive);
     }
 }
 

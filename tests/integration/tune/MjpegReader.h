@@ -19,7 +19,8 @@ namespace tunetest {
 // time it arrived.
 class StreamReader {
 public:
-    explicit StreamReader(int port);
+    // path: the stream's path on the tuner, with its query.
+    explicit StreamReader(int port, std::string path = "/stream.mjpg");
     ~StreamReader();
 
     struct Frame {
@@ -33,7 +34,7 @@ public:
     Frame latest();
 
 private:
-    void run(int port);
+    void run(int port, const std::string& path);
 
     std::mutex m_mutex;
     std::condition_variable m_arrived;

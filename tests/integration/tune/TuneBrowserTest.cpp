@@ -25,6 +25,12 @@ std::string readAll(const std::string& path)
     return text.str();
 }
 
+std::string here()
+{
+    char path[4096];
+    return getcwd(path, sizeof(path)) ? std::string(path) + "/" : "";
+}
+
 // Why the browser test cannot run here, or "".
 std::string missingBrowser()
 {
@@ -85,11 +91,17 @@ TEST(TuneBrowser, PageTunesTheComposerAndSavesWhatReproducesIt)
     EXPECT_EQ(seen["coord_x_a"]["reported"], target);
     EXPECT_EQ(composer.confGet("Coord_X_A"), target);
     EXPECT_TRUE(seen["slot_a_changed"].get<bool>());
+    EXPECT_EQ(seen["undo_after_slider"], "undo Coord_X_A") << "a slider's move is a step too";
 
     EXPECT_EQ(seen["out_of_range"]["status"], 422) << seen.dump();
     EXPECT_EQ(seen["out_of_range"]["text"], "Coord_X_A: 999 is outside 0<=x<=257");
     EXPECT_EQ(composer.confGet("Coord_X_A"), target);
     EXPECT_EQ(seen["state"], "ACTIVE");
+    // Without --capture there is nothing to fit from, and the page says so.
+    EXPECT_TRUE(seen["fit_without_capture"]["disabled"].get<bool>()) << seen.dump();
+    EXPECT_NE(seen["fit_without_capture"]["why"].get<std::string>().find("--capture"),
+              std::string::npos)
+        << seen.dump();
     EXPECT_NE(seen["fps"].get<std::string>().find("FPS"), std::string::npos);
     char here[4096];
     std::cout << "page: " << seen["message"] << ", " << seen["fps"] << "; screenshot "
@@ -106,4 +118,71 @@ TEST(TuneBrowser, PageTunesTheComposerAndSavesWhatReproducesIt)
     ASSERT_FALSE(tuned.empty());
     ASSERT_EQ(tuned.size(), again.size());
     EXPECT_EQ(countDifferentBytes(tuned, again), 0);
+}
+
+TEST(TuneBrowser, SlotPanelSelectsNudgesUndoesAndFitsFromTheCapture)
+{
+    std::string missing = missingBrowser();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+
+    TempDir work("browser-slots");
+    NamingService ns;
+    const std::string rig = writeSceneRig(work);
+    ComposerRig composer(ns, work, {}, writePerturbedConfig(work));
+    CaptureRig capture(ns, work, rig);
+    TuneProgram tune(ns, {"--capture", "Octograb0:MultiCaptureDataOut"});
+
+    // Kept under the build tree (the test's working directory), to be looked at.
+    const std::string screenshot = "tune-slot-panel.png";
+    CommandResult page =
+        runProgram("/usr/bin/python3",
+                   {SKYPLAN_SOURCE_DIR "/tests/integration/tune/tune_page_check.py", tune.url(),
+                    screenshot, "--slots"},
+                   150s);
+    if (page.exitCode == 77)
+        GTEST_SKIP() << "the browser cannot start here: " << page.err;
+    ASSERT_EQ(page.exitCode, 0) << page.describe() << "\n" << tune.process().describe();
+    nlohmann::json seen = nlohmann::json::parse(page.out.substr(page.out.find('{')));
+    const nlohmann::json& loaded = seen["loaded"];
+    auto loadedInt = [&](const char* name) { return std::stoi(loaded[name].get<std::string>()); };
+
+    EXPECT_TRUE(seen["fit_enabled"].get<bool>());
+    EXPECT_EQ(seen["selected"], "D") << "a click in the middle of D's outline";
+    EXPECT_EQ(seen["camera"][0], 320);
+    EXPECT_EQ(seen["camera"][1], 240);
+    EXPECT_EQ(seen["nudged"]["Coord_X_D"], std::to_string(loadedInt("Coord_X_D") + 1));
+    EXPECT_EQ(seen["nudged"]["Coord_Y_D"], std::to_string(loadedInt("Coord_Y_D") - 10));
+    EXPECT_EQ(seen["nudged"]["Angle_D"], std::to_string(loadedInt("Angle_D") + 1));
+    EXPECT_EQ(seen["typed_refused"], "Coord_X_D: 999 is outside 0<=x<=257 (not sent)");
+    EXPECT_EQ(seen["after_refusal"], seen["nudged"]["Coord_X_D"]);
+    EXPECT_EQ(seen["typed"], "190");
+    EXPECT_EQ(seen["undone"], seen["nudged"]["Coord_X_D"]);
+    EXPECT_EQ(seen["redone"], "190");
+    EXPECT_EQ(seen["keyboard_undone"]["Angle_D"], loaded["Angle_D"]);
+    EXPECT_EQ(seen["reverted"]["Coord_X_D"], loaded["Coord_X_D"]);
+    EXPECT_EQ(seen["reverted"]["Coord_Y_D"], loaded["Coord_Y_D"]);
+
+    // The fit proposed, and the component took, the true placement.
+    const skyplan::ComposerParameters truth;
+    for (int i = 0; i < skyplan::kIntegerParameterCount; ++i) {
+        const char* name = skyplan::kComposerParameters[std::size_t(i)].name;
+        EXPECT_EQ(seen["after_fit"][name], std::to_string(skyplan::integerParameter(truth, i)))
+            << name << "; " << seen["proposal"].dump();
+        EXPECT_EQ(composer.confGet(name), std::to_string(skyplan::integerParameter(truth, i)))
+            << name;
+    }
+    for (const auto& seam : seen["proposal_seams"])
+        EXPECT_EQ(seam[3], "fitted") << seam.dump();
+    std::cout << "fit: " << seen["fit_message"] << "\nproposal: " << seen["proposal"].dump()
+              << "\nseams: " << seen["proposal_seams"].dump() << "\nslot panel screenshots "
+              << here() << screenshot << " and, with the fit's proposal, " << here()
+              << "tune-slot-panel-fit.png" << std::endl;
+
+    // And the composite is the true one, bit for bit.
+    cv::Mat composite = composer.dumpComposite(work.file("fitted"));
+    cv::Mat truthImage = trueSceneComposite();
+    ASSERT_FALSE(composite.empty());
+    ASSERT_EQ(composite.size(), truthImage.size());
+    EXPECT_EQ(countDifferentBytes(composite, truthImage), 0);
 }

@@ -340,3 +340,19 @@ TEST_F(TuneProgramTest, OwnConnectionMadeAgainAfterARestartAndEndedWithTheTool)
     EXPECT_EQ(tune->stop(), 0) << tune->process().describe();
     EXPECT_FALSE(connected()) << "skyplan-tune left its connection behind";
 }
+
+TEST_F(TuneProgramTest, SecondTunerOnTheSamePortIsRefused)
+{
+    const std::string address = "127.0.0.1:" + std::to_string(tune->port());
+    CommandResult second =
+        runProgram(binPath("skyplan-tune"), {"--ns", ns.address(), "--listen", address}, 30s);
+    EXPECT_EQ(second.exitCode, 1) << second.describe();
+    EXPECT_EQ(second.err,
+              "skyplan-tune: cannot listen on " + address + ": Address already in use\n")
+        << second.describe();
+    EXPECT_EQ(second.out.find("skyplan-tune: open"), std::string::npos) << second.describe();
+
+    // Every request still reaches the first tuner alone.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(tune->get("/api/state").status, 200);
+}

@@ -1,9 +1,14 @@
 #include "TuneRig.h"
 
+#include "ComposerParameters.h"
+#include "Composition.h"
+#include "scene/SceneCamera.h"
+
 #include <httplib.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include <csignal>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 
@@ -73,6 +78,8 @@ ComposerRig::ComposerRig(NamingService& ns, const TempDir& work,
            "ReqSkyplanCaptureTrigger", "1"});
     rtctl({"activate", kComponent});
 
+    if (frames.empty())
+        return;
     ProcessOptions feeder;
     feeder.logName = "feeder-" + std::to_string(ns.port());
     std::vector<std::string> inject = {"--ns", ns.address(), "inject",
@@ -86,6 +93,98 @@ ComposerRig::~ComposerRig()
 {
     stopProcess(m_feeder);
     stopProcess(m_composer);
+}
+
+std::string writeSceneRig(const TempDir& dir)
+{
+    // Serial numbers in slot order, as the capture's defaults assign them.
+    const char* const serials[8] = {"NM33-036233", "NM33-036235", "NM33-036236", "NM33-036240",
+                                    "NM33-036279", "NM33-036280", "NM33-036284", "NM33-036286"};
+    std::string rig = "# the synthetic scene's frame 0, over and over\n";
+    for (int slot = 0; slot < 8; ++slot) {
+        const char letter = char('A' + slot);
+        cv::Mat frame;
+        skyplan::renderSceneCamera(letter, 0, frame);
+        // A few copies, so the looping sequence is opened again less often.
+        for (int copy = 0; copy < 10; ++copy) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%c_%03d.png", letter, copy);
+            cv::imwrite(dir.file(name), frame);
+        }
+        rig += std::string("camera ") + serials[slot] + " " + dir.file(std::string(1, letter)) +
+            "_%03d.png\n";
+    }
+    const std::string file = dir.file("rig.txt");
+    std::ofstream(file) << rig;
+    return file;
+}
+
+// A composer configuration with slots knocked out of place, as after cameras
+// were moved: what the fit is to undo.
+std::string writePerturbedConfig(const TempDir& dir)
+{
+    skyplan::ComposerParameters p;
+    p.Coord_X_B += 13;
+    p.Angle_B -= 6;
+    p.Coord_Y_C -= 9;
+    p.Coord_X_D -= 17;
+    p.Angle_D += 8;
+    p.Coord_Y_F += 11;
+    p.Angle_H -= 4;
+    p.Coord_X_G += 15;
+    std::string text = "# slots out of place\n";
+    for (int i = 0; i < skyplan::kParameterCount; ++i)
+        text += std::string("conf.default.") + skyplan::kComposerParameters[std::size_t(i)].name +
+            ": " +
+            (i < skyplan::kIntegerParameterCount
+                 ? std::to_string(skyplan::integerParameter(p, i))
+                 : skyplan::displayParameter(p, i - skyplan::kIntegerParameterCount)) +
+            "\n";
+    return dir.write("perturbed.conf", text + "exec_cxt.periodic.rate: 30\n");
+}
+
+// The composite of the scene's frame 0 with the true (default) placement.
+cv::Mat trueSceneComposite()
+{
+    std::array<cv::Mat, 8> frames;
+    skyplan::Frames refs;
+    for (int s = 0; s < 8; ++s) {
+        skyplan::renderSceneCamera(char('A' + s), 0, frames[std::size_t(s)]);
+        const cv::Mat& f = frames[std::size_t(s)];
+        refs[std::size_t(s)] = {f.cols, f.rows, f.data, f.total() * f.elemSize()};
+    }
+    cv::Mat out(skyplan::kCompositeHeight, skyplan::kCompositeWidth, CV_8UC3);
+    skyplan::ReferenceComposition(1).compose(refs, skyplan::defaultCompositionSettings(), out.data,
+                                             nullptr);
+    return out;
+}
+
+CaptureRig::CaptureRig(NamingService& ns, const TempDir& work, const std::string& rig_file)
+{
+    ProcessOptions options;
+    options.workDir = work.path();
+    options.logName = "capture-" + std::to_string(ns.port());
+    std::vector<std::string> args = {
+        "-f", SKYPLAN_SOURCE_DIR "/conf/rtc.conf", "-o", "corba.nameservers:" + ns.address(),
+        "-o", "corba.endpoints:127.0.0.1:",        "-o", "logger.enable:YES",
+        "-o", "camera.sdk.rig:" + rig_file,        "-o", "camera.source.loop:YES"};
+    m_capture = std::make_unique<Process>(binPath("OctograbComp"), args, options);
+    if (!m_capture->waitForOutput("[rtm] Octograb0 bound as", 20s))
+        throw std::runtime_error("the capture did not come up: " + m_capture->describe());
+    auto rtctl = [&](const std::vector<std::string>& verb) {
+        CommandResult result = runRtctl(ns.address(), verb);
+        if (result.exitCode != 0)
+            throw std::runtime_error("rtctl failed: " + result.describe());
+    };
+    rtctl({"connect", "Octograb0:MultiCaptureDataOut", kComponent + ":MultiCaptureDataIn"});
+    rtctl({"activate", "Octograb0"});
+    rtctl({"call", "Octograb0:NM33CameraControlServ", "NM33CaptureTrigger", "ReqNM33CaptureTrigger",
+           "1"});
+}
+
+CaptureRig::~CaptureRig()
+{
+    stopProcess(m_capture);
 }
 
 CommandResult ComposerRig::rtctl(const std::vector<std::string>& args)

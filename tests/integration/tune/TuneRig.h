@@ -24,8 +24,9 @@ using namespace skyplan::test;
 // Eight noisy 320 x 240 frames as PNG files, the same every run.
 std::vector<std::string> writeFrames(const TempDir& dir);
 
-// A composer streaming composites of the frames; config_file "" keeps the
-// repository's configuration.
+// A composer streaming composites of the frames (no frames: of whatever is
+// connected to its input); config_file "" keeps the repository's
+// configuration.
 class ComposerRig {
 public:
     ComposerRig(NamingService& ns, const TempDir& work, const std::vector<std::string>& frames,
@@ -42,6 +43,29 @@ private:
     NamingService& m_ns;
     std::unique_ptr<Process> m_composer;
     std::unique_ptr<Process> m_feeder;
+};
+
+// The synthetic scene's frame 0 of every camera as image sequences of
+// lossless files, and a simulated rig whose eight cameras show them, the
+// camera of each slot as the default serial numbers say. Returns the rig file.
+std::string writeSceneRig(const TempDir& dir);
+
+// A composer configuration with slots knocked out of place, as after cameras
+// were moved: what the fit is to undo. Returns the file.
+std::string writePerturbedConfig(const TempDir& dir);
+
+// The composite of the scene's frame 0 with the true (default) placement.
+cv::Mat trueSceneComposite();
+
+// The capture on a simulated rig, connected to the composer's input,
+// active and streaming.
+class CaptureRig {
+public:
+    CaptureRig(NamingService& ns, const TempDir& work, const std::string& rig_file);
+    ~CaptureRig();
+
+private:
+    std::unique_ptr<Process> m_capture;
 };
 
 struct HttpAnswer {

@@ -4,6 +4,7 @@
 
 const token = new URLSearchParams(location.search).get("token") || "";
 const rows = new Map();          // parameter name -> {row, input, reported, param}
+const wanted = new Map();        // parameter name -> the value last asked for, else as reported
 let lastState = null;
 let building = false;
 
@@ -32,32 +33,48 @@ function withToken(path) {
   return token ? path + (path.includes("?") ? "&" : "?") + "token=" + encodeURIComponent(token) : path;
 }
 
-// ---- sending values: one request in flight per parameter, the newest value next
+// ---- sending values: one request in flight, carrying the newest value of
+// every parameter changed since the one before
 const pending = new Map();
 const inFlight = new Set();
+let sending = false;
 
-function send(name, value) {
-  pending.set(name, value);
-  if (!inFlight.has(name)) flush(name);
+function send(name, value) { sendValues({ [name]: value }); }
+
+function sendValues(values) {
+  for (const [name, value] of Object.entries(values)) {
+    pending.set(name, String(value));
+    wanted.set(name, String(value));
+  }
+  if (!sending) flush();
 }
 
-async function flush(name) {
-  if (!pending.has(name)) return;
-  const value = pending.get(name);
-  pending.delete(name);
-  inFlight.add(name);
+async function flush() {
+  if (sending || !pending.size) return;
+  const batch = Object.fromEntries(pending);
+  pending.clear();
+  sending = true;
+  for (const name of Object.keys(batch)) inFlight.add(name);
   try {
-    const response = await post("api/set", { [name]: value });
+    const response = await post("api/set", batch);
     const answer = await response.json();
+    for (const name of Object.keys(batch)) inFlight.delete(name);
     for (const [key, reported] of Object.entries(answer.values)) showReported(key, reported);
-    say(name + " = " + answer.values[name], false);
+    say(Object.keys(batch).map(name => name + " = " + answer.values[name]).join(", "), false);
   } catch (error) {
     say(error.message, true);
-    const entry = rows.get(name);
-    if (entry) setControl(entry, entry.reported.textContent);
+    for (const name of Object.keys(batch)) {
+      inFlight.delete(name);
+      const entry = rows.get(name);
+      if (entry && !pending.has(name)) {
+        wanted.set(name, entry.reported.textContent);
+        setControl(entry, entry.reported.textContent);
+      }
+    }
   } finally {
-    inFlight.delete(name);
-    flush(name);
+    sending = false;
+    renderSlot();
+    if (pending.size) flush(); else refreshSeams();
   }
 }
 
@@ -75,7 +92,10 @@ function showReported(name, value) {
   const entry = rows.get(name);
   if (!entry) return;
   entry.reported.textContent = value;
-  if (!inFlight.has(name) && !pending.has(name)) setControl(entry, value);
+  if (!inFlight.has(name) && !pending.has(name)) {
+    wanted.set(name, value);
+    setControl(entry, value);
+  }
 }
 
 function makeControl(param) {
@@ -89,7 +109,7 @@ function makeControl(param) {
       button.type = "radio";
       button.name = "radio-" + param.name;
       button.value = choice;
-      button.addEventListener("change", () => { if (button.checked) send(param.name, choice); });
+      button.addEventListener("change", () => { if (button.checked) change({ [param.name]: choice }, param.name); });
       label.append(button, " " + choice + " ");
       group.append(label);
     }
@@ -105,8 +125,20 @@ function makeControl(param) {
   } else {
     input.type = "text";
   }
-  const event = param.widget === "slider" ? "input" : "change";
-  input.addEventListener(event, () => send(param.name, input.value));
+  if (param.widget === "slider") {
+    // Sent as it moves; one step of the history from where the move began.
+    input.addEventListener("input", () => {
+      if (input.dataset.from === undefined) input.dataset.from = currentValue(param.name);
+      send(param.name, input.value);
+    });
+    input.addEventListener("change", () => {
+      const from = input.dataset.from;
+      delete input.dataset.from;
+      if (from !== undefined) recordStep(param.name, from, input.value, param.name);
+    });
+  } else {
+    input.addEventListener("change", () => change({ [param.name]: input.value }, param.name));
+  }
   return input;
 }
 
@@ -167,7 +199,10 @@ function render(state) {
     say("", false);
   }
   renderStream(state.stream, state.outlines.length > 0);
+  const first = !lastState;
   lastState = state;
+  if (first) edits.loaded = new Map(state.parameters.map(p => [p.name, p.value]));
+  renderSlotPanel(state);
   drawOutlines();
 }
 
@@ -198,15 +233,17 @@ function drawOutlines() {
   if (canvas.width !== width || canvas.height !== height) { canvas.width = width; canvas.height = height; }
   const context = canvas.getContext("2d");
   context.clearRect(0, 0, width, height);
-  if (!$("outlines").checked || !lastState) return;
+  if (!lastState) return;
+  const all = $("outlines").checked;
   const colours = ["#ff3030", "#ff9900", "#f0e000", "#30d030", "#00c0ff", "#3060ff", "#c040ff", "#ff40a0"];
   context.font = "bold 20px sans-serif";
   lastState.outlines.forEach((outline, i) => {
+    if (!all && outline.slot !== selected) return;
     const colour = colours["ABCDEFGH".indexOf(outline.slot)] || colours[i % 8];
     context.strokeStyle = colour;
     context.fillStyle = colour;
     context.setLineDash(outline.shown ? [] : [6, 4]);
-    context.lineWidth = 2;
+    context.lineWidth = outline.slot === selected ? 4 : 2;
     context.strokeRect(outline.x + 1, outline.y + 1, outline.width - 2, outline.height - 2);
     context.fillText(outline.slot, outline.x + 6, outline.y + 22);
   });
@@ -219,6 +256,7 @@ async function poll() {
       const response = await fetch(withToken("api/state"));
       if (!response.ok) throw new Error((await response.text()).trim());
       render(await response.json());
+      refreshSeams();
     } catch (error) {
       say("skyplan-tune does not answer: " + error.message, true);
     } finally {
@@ -262,6 +300,7 @@ window.addEventListener("DOMContentLoaded", () => {
   $("save").addEventListener("click", save);
   $("outlines").addEventListener("change", drawOutlines);
   $("composite").addEventListener("load", drawOutlines);
+  setUpSlotPanel();
   poll();
   setInterval(poll, 1000);
 });
