@@ -86,8 +86,10 @@ void Manager::Impl::initOrb()
 {
     std::vector<std::string> args = orbArguments(config);
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
-    startOrbOrExit(tls::orbArguments(tls, args), config, orbOptions, orb, poa,
-                   [this] { tls::guardChanges(tls); });
+    startOrbOrExit(
+        tls::orbArguments(tls, args), config, orbOptions, orb, poa,
+        [this] { tls::guardChanges(tls); },
+        tls.password.empty() ? std::vector<std::string>{} : std::vector<std::string>{tls.password});
     poaManager = poa->the_POAManager();
     if (coil::toBool(config.getProperty("naming.enable"), "YES", "NO", true)) {
         std::vector<std::string> locations;
