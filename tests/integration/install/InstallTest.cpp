@@ -37,6 +37,7 @@ TEST(Install, OwnComponentBuildsAgainstTheInstalledRuntimeAndRunsFromAnotherFold
           "include/skyplan/rtm/Manager.h", "lib/cmake/SkyplanRuntime/SkyplanRuntimeConfig.cmake",
           "lib/systemd/system/skyplan-capture.service",
           "lib/systemd/system/skyplan-composer.service",
+          "lib/systemd/system/skyplan-system.service",
           "lib/systemd/system/omniorb-nameserver.service.d/skyplan-loopback.conf",
           "lib/systemd/user/skyplan-viewer.service", "share/skyplan/omniorb-nameserver-tls.conf",
           "share/skyplan/omninames-tls.cfg"})
@@ -162,6 +163,7 @@ TEST(Install, UnitsVerifyAndConfineThePrograms)
     };
     for (const Unit& unit : {Unit{"system/skyplan-capture.service", false, true},
                              Unit{"system/skyplan-composer.service", false, true},
+                             Unit{"system/skyplan-system.service", false, true},
                              Unit{"user/skyplan-viewer.service", true, false}}) {
         SCOPED_TRACE(unit.file);
         std::vector<std::string> verify_args{"verify"};
