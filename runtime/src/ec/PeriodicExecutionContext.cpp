@@ -16,11 +16,12 @@ constexpr int maxEarlyCycles = 16;
 } // namespace
 
 PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target,
-                                                   double rate)
+                                                   double rate, bool externally_triggered)
     : m_owner(owner)
     , m_machine(target, 0)
     , m_rate(isAcceptedRate(rate) ? rate : defaultExecutionRate)
     , m_period(periodOf(m_rate))
+    , m_triggered(externally_triggered)
 { }
 
 PeriodicExecutionContext::~PeriodicExecutionContext()
@@ -117,7 +118,7 @@ void PeriodicExecutionContext::run()
         }
         if (m_quit)
             break;
-        const bool due = now >= m_next;
+        const bool due = !m_triggered && now >= m_next;
         if (m_cycling && (due || m_earlyCycles > 0)) {
             // Any cycle serves one early request; only a due one moves the
             // ticks. The deadline moves before the cycle, so a set_rate
@@ -143,7 +144,7 @@ void PeriodicExecutionContext::run()
         const auto deadline = m_next;
         lock.unlock();
         bool timed_out = false;
-        if (cycling)
+        if (cycling && !m_triggered)
             timed_out = m_wake.waitUntil(seen, deadline);
         else
             m_wake.wait(seen);

@@ -26,7 +26,10 @@ class RTObject_impl;
 class PeriodicExecutionContext : public virtual POA_OpenRTM::ExtTrigExecutionContextService,
                                  public virtual PortableServer::RefCountServantBase {
 public:
-    PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate);
+    // externally_triggered: the middleware's ExtTrigExecutionContext; a cycle
+    // runs only for each tick() (and wake()), never on the clock.
+    PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate,
+                             bool externally_triggered = false);
     ~PeriodicExecutionContext() override;
     PeriodicExecutionContext(const PeriodicExecutionContext&) = delete;
     PeriodicExecutionContext& operator=(const PeriodicExecutionContext&) = delete;
@@ -98,6 +101,7 @@ private:
     // When the next cycle starts; moved closer by set_rate.
     std::chrono::steady_clock::time_point m_next{};
     bool m_cycling = true;
+    const bool m_triggered;
     bool m_quit = false;
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};
