@@ -195,11 +195,13 @@ TEST_F(TlsPrograms, MembersStreamAndSteerWhileEveryIntruderIsRefused)
 TEST_F(TlsPrograms, TlsAndPlainTakesBothKindsOfPeer)
 {
     NamingService plain_ns;
+    TempDir dir("tls-and-plain");
+    const std::string ior_file = dir.file("composer.ior");
     std::vector<std::string> args{"-f",
                                   fleet->conf("127.0.0.1", "corba.ssl.mode: tls_and_plain\n")};
     for (const std::string& option :
          {"corba.nameservers:" + plain_ns.address(), "naming.formats:" + kHostContext + "/%n.rtc",
-          std::string("corba.endpoints:127.0.0.1:")})
+          std::string("corba.endpoints:127.0.0.1:"), "manager.ior_file:" + ior_file})
         args.insert(args.end(), {"-o", option});
     Process composer(binPath("SkyplanComposerComp"), args);
     ASSERT_TRUE(composer.waitForOutput("[rtm] SkyplanComposer0 created", 20s))
@@ -216,11 +218,18 @@ TEST_F(TlsPrograms, TlsAndPlainTakesBothKindsOfPeer)
                     plain_ns.address(), "activate", "SkyplanComposer0"});
     EXPECT_EQ(tls.exitCode, 0) << tls.describe() << composer.describe();
     EXPECT_EQ(runRtctl(plain_ns.address(), {"state", "SkyplanComposer0"}).out, "ACTIVE\n");
-    // An intruder over TLS is still refused.
+    // An intruder over TLS is still refused at the TLS endpoint. A client that
+    // may fall back to plain TCP gets in by the plain endpoint, as any plain
+    // peer does in this mode, so this one speaks TLS only and reaches the
+    // component by its reference (the naming service here is plain).
+    std::string ior;
+    std::getline(std::ifstream(ior_file), ior);
+    ASSERT_EQ(ior.compare(0, 4, "IOR:"), 0) << ior_file;
     CommandResult intruder =
         runProgram(binPath("rtctl"),
-                   {"--conf", fleet->conf("self-signed", "corba.ssl.mode: tls_and_plain\n"), "--ns",
-                    plain_ns.address(), "deactivate", "SkyplanComposer0"});
+                   {"--conf", fleet->conf("self-signed", "corba.ssl.mode: tls_only\n"), "--ns",
+                    plain_ns.address(), "deactivate", ior});
+    EXPECT_NE(intruder.exitCode, 0) << intruder.describe();
     EXPECT_EQ(runRtctl(plain_ns.address(), {"state", "SkyplanComposer0"}).out, "ACTIVE\n")
         << intruder.describe();
 }
