@@ -191,7 +191,7 @@ std::vector<ComponentEntry> Client::listComponents(const std::string& ns)
     return found;
 }
 
-RTC::RTObject_ptr Client::resolveComponent(const std::string& spec, std::string* full_path)
+CORBA::Object_ptr Client::resolveBinding(const std::string& spec, std::string& full_path)
 {
     ComponentPath path;
     if (!parseComponentPath(spec, m_ns, path))
@@ -228,6 +228,30 @@ RTC::RTObject_ptr Client::resolveComponent(const std::string& spec, std::string*
         }
         found_path = "/" + path.nameServer + "/" + path.namePath;
     }
+    full_path = found_path;
+    return object._retn();
+}
+
+void Client::unbind(const std::string& full_path)
+{
+    ComponentPath path;
+    if (!parseComponentPath(full_path, m_ns, path) || path.shortName)
+        throw UsageError("\"" + full_path + "\" is not a naming path");
+    CORBA::Object_var root_object = rootContext(path.nameServer);
+    CosNaming::NamingContext_var root = CosNaming::NamingContext::_narrow(root_object);
+    try {
+        root->unbind(toName(path.namePath));
+    } catch (const CosNaming::NamingContext::NotFound&) {
+        throw Error("no name " + path.namePath + " in the naming service at " + path.nameServer);
+    } catch (const CORBA::Exception& e) {
+        throw Error("cannot unbind " + path.namePath + " (" + exceptionText(e) + ")");
+    }
+}
+
+RTC::RTObject_ptr Client::resolveComponent(const std::string& spec, std::string* full_path)
+{
+    std::string found_path;
+    CORBA::Object_var object = resolveBinding(spec, found_path);
     RTC::RTObject_var component;
     try {
         component = RTC::RTObject::_narrow(object);

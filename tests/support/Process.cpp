@@ -105,7 +105,8 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
         sigprocmask(SIG_SETMASK, &none, nullptr);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        int null_in = ::open("/dev/null", O_RDONLY);
+        int null_in =
+            ::open(options.stdinFile.empty() ? "/dev/null" : options.stdinFile.c_str(), O_RDONLY);
         if (null_in >= 0)
             ::dup2(null_in, STDIN_FILENO);
         if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0)

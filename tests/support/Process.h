@@ -20,6 +20,7 @@ struct ProcessOptions {
     std::vector<std::pair<std::string, std::string>> env; // added to the test's environment
     std::string workDir; // "" = the test's working directory
     std::string logName; // files <logName>.stdout/.stderr; "" = program name + number
+    std::string stdinFile = ""; // read as standard input; "" = /dev/null
 };
 
 class Process {

@@ -1,10 +1,15 @@
 // call: one operation of a provided service, through the ORB's dynamic
-// invocation interface so rtctl needs no stubs of the service. An operation
-// called without an argument is taken for a getter returning a long (its
-// result is printed); with an integer argument, for a setter returning void.
-// The reference comes from the port profile, or else from a short
-// connection of the port alone, where the middleware's ports publish it.
+// invocation interface, with the arguments and result converted by the
+// operation's declared types: from this system's service IDLs (built in) or
+// from IDL files given with --idl. An operation whose signature rtctl does
+// not know is refused before anything is sent. The reference comes from the
+// port profile, or else from a short connection of the port alone, where the
+// middleware's ports publish it.
 #include "VerbTable.h"
+
+#include "DynValue.h"
+#include "SignatureSources.h"
+#include "VerbOptions.h"
 
 #include <client/Client.h>
 
@@ -100,104 +105,284 @@ private:
     RTC::ConnectorProfile m_profile;
 };
 
-// What came back from one dynamic invocation.
-struct Outcome {
-    bool ok = true;
-    bool unknownOperation = false; // BAD_OPERATION: no such operation
-    bool noResult = false; // MARSHAL: the reply did not hold the expected result
-    std::string exception;
+struct CallOptions {
+    std::string port;
+    std::string instance;
+    std::string operation;
+    std::vector<std::string> arguments;
+    std::vector<std::string> idlFiles; // --idl
+    std::vector<std::string> includeDirs; // -I
+    bool json = false;
 };
 
-Outcome classify(const CORBA::Exception& e)
+CallOptions parseCall(const std::vector<std::string>& args)
 {
-    Outcome outcome;
-    outcome.ok = false;
-    outcome.unknownOperation = CORBA::BAD_OPERATION::_downcast(&e) != nullptr;
-    outcome.noResult = CORBA::MARSHAL::_downcast(&e) != nullptr;
-    outcome.exception = exceptionText(e);
-    return outcome;
-}
-
-Outcome invoke(CORBA::Request_ptr request)
-{
-    try {
-        request->invoke();
-    } catch (const CORBA::Exception& e) {
-        return classify(e);
+    CallOptions options;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--idl")
+            options.idlFiles.push_back(optionValue(args, i));
+        else if (arg == "-I")
+            options.includeDirs.push_back(optionValue(args, i));
+        else if (arg.compare(0, 2, "-I") == 0)
+            options.includeDirs.push_back(arg.substr(2));
+        else if (arg == "--json")
+            options.json = true;
+        else if (arg == "--")
+            words.insert(words.end(), args.begin() + static_cast<long>(i) + 1, args.end()),
+                i = args.size();
+        else
+            words.push_back(arg);
     }
-    CORBA::Exception* carried = request->env()->exception();
-    return carried ? classify(*carried) : Outcome{};
+    if (words.size() < 3)
+        throw UsageError("usage: rtctl call COMP:SERVICE_PORT INSTANCE OPERATION [ARG...] "
+                         "[--json] [--idl FILE]... [-I DIR]...");
+    options.port = words[0];
+    options.instance = words[1];
+    options.operation = words[2];
+    options.arguments.assign(words.begin() + 3, words.end());
+    return options;
 }
 
-std::string failure(const std::string& operation, const std::string& instance,
-                    const Outcome& outcome)
+// The interface the port names; throws Error, before anything is sent,
+// when rtctl has no signature for it.
+const Interface& interfaceFor(const std::vector<Interface>& known, const std::string& type,
+                              const std::string& port)
 {
-    if (outcome.unknownOperation)
-        return "interface " + instance + " has no operation " + operation;
-    return "call " + instance + "." + operation + " failed (" + outcome.exception + ")";
+    std::vector<const Interface*> matches;
+    for (const Interface& itf : known)
+        if (interfaceMatches(itf, type))
+            matches.push_back(&itf);
+    if (matches.empty())
+        throw Error("rtctl knows no signature of interface " + type + " (port " + port +
+                    "); give its IDL with --idl FILE [-I DIR]");
+    if (matches.size() > 1) {
+        std::string names;
+        for (const Interface* itf : matches)
+            names += " " + itf->repoId;
+        throw Error("interface name " + type + " matches several interfaces:" + names);
+    }
+    return *matches[0];
+}
+
+std::string parameterList(const Operation& op)
+{
+    std::string text;
+    for (const Parameter& p : op.parameters) {
+        text += text.empty() ? "" : ", ";
+        text += (p.direction == Direction::In        ? "in "
+                     : p.direction == Direction::Out ? "out "
+                                                     : "inout ") +
+            typeName(*p.type) + " " + p.name;
+    }
+    return text;
+}
+
+const Operation& operationFor(const Interface& itf, const std::string& name)
+{
+    const Operation* op = itf.find(name);
+    if (op == nullptr) {
+        std::string names;
+        for (const Operation& known : itf.operations)
+            names += (names.empty() ? "" : ", ") + known.name;
+        throw Error("interface " + itf.scopedName + " has no operation " + name +
+                    " (operations: " + (names.empty() ? "none" : names) + ")");
+    }
+    std::string part = unsupportedPart(*op->result);
+    for (const Parameter& p : op->parameters)
+        if (part.empty())
+            part = unsupportedPart(*p.type);
+    if (!part.empty())
+        throw Error(itf.scopedName + "::" + name + " uses " + part +
+                    ", which rtctl cannot convert");
+    return *op;
+}
+
+// The arguments converted by their declared types, before anything is sent.
+std::vector<Json> convertArguments(const Operation& op, const std::vector<std::string>& texts)
+{
+    std::vector<const Parameter*> inputs;
+    for (const Parameter& p : op.parameters)
+        if (p.direction != Direction::Out)
+            inputs.push_back(&p);
+    if (inputs.size() != texts.size())
+        throw UsageError(op.name + " takes " + std::to_string(inputs.size()) + " argument" +
+                         (inputs.size() == 1 ? "" : "s") + " (" + parameterList(op) + "), not " +
+                         std::to_string(texts.size()));
+    std::vector<Json> values;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        try {
+            values.push_back(parseValueText(*inputs[i]->type, texts[i]));
+        } catch (const ValueError& e) {
+            throw UsageError("argument " + inputs[i]->name + " of " + op.name + " (" +
+                             typeName(*inputs[i]->type) + "): " +
+                             std::string(e.what()).substr(std::string(e.what()).find(": ") + 2));
+        }
+    }
+    return values;
+}
+
+std::string callFailure(Client& client, RTC::RTObject_ptr comp, const std::string& label,
+                        const CORBA::Exception& e)
+{
+    std::string text = "call " + label + " failed (" + exceptionText(e) + ")";
+    if (CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr) {
+        std::string state;
+        try {
+            RTC::ExecutionContext_var context = client.ownContext(comp);
+            state = stateName(context->get_component_state(comp));
+        } catch (...) {
+            state = "unknown";
+        }
+        text += ": the service object is not there; the middleware's components serve their "
+                "provided services only while active (component state " +
+            state + "; rtctl activate COMP)";
+    }
+    if (CORBA::BAD_OPERATION::_downcast(&e) != nullptr)
+        text += ": the object does not know the operation; is --idl the IDL it was built from?";
+    if (CORBA::MARSHAL::_downcast(&e) != nullptr)
+        text += ": the reply does not fit the declared types; is --idl the IDL it was built from?";
+    return text;
+}
+
+void printOutcome(const Operation& op, const CORBA::Any& result,
+                  const std::vector<std::pair<const Parameter*, CORBA::Any*>>& outs,
+                  DynamicAny::DynAnyFactory_ptr factory, bool json)
+{
+    const bool has_result = op.result->kind != TypeKind::Void;
+    if (json) {
+        if (outs.empty()) {
+            if (has_result)
+                std::cout << formatJson(*op.result, fromAny(factory, *op.result, result)) << "\n";
+            return;
+        }
+        std::string text = "{";
+        if (has_result)
+            text += "\"result\":" + formatJson(*op.result, fromAny(factory, *op.result, result));
+        for (const auto& [param, any] : outs)
+            text += std::string(text.size() > 1 ? "," : "") + Json(param->name).dump() + ":" +
+                formatJson(*param->type, fromAny(factory, *param->type, *any));
+        std::cout << text << "}\n";
+        return;
+    }
+    if (has_result)
+        std::cout << formatText(*op.result, fromAny(factory, *op.result, result)) << "\n";
+    for (const auto& [param, any] : outs)
+        std::cout << param->name << ": "
+                  << formatText(*param->type, fromAny(factory, *param->type, *any)) << "\n";
 }
 
 int callVerb(Client& client, const std::vector<std::string>& args)
 {
-    if (args.size() != 3 && args.size() != 4)
-        throw UsageError("usage: rtctl call COMP:SERVICE_PORT INSTANCE OPERATION [INTEGER]");
-    std::int32_t argument = 0;
-    bool has_argument = args.size() == 4;
-    if (has_argument && !parseInt32(args[3], argument))
-        throw UsageError("\"" + args[3] + "\" is not a 32-bit integer");
+    CallOptions options = parseCall(args);
+    // Everything about the call is settled before anything is sent.
+    const std::vector<Interface> known = loadSignatures(options.idlFiles, options.includeDirs);
 
     RTC::RTObject_var comp;
-    RTC::PortService_var port = client.resolvePort(args[0], comp.out());
+    RTC::PortService_var port = client.resolvePort(options.port, comp.out());
     RTC::PortProfile_var profile = port->get_port_profile();
-    const std::string& instance = args[1];
-    const std::string& operation = args[2];
-    const std::string type = providedType(profile.in(), instance);
-    std::string ior = providedReference(profile->properties, type, instance);
+    const std::string type = providedType(profile.in(), options.instance);
+    const Interface& itf = interfaceFor(known, type, options.port);
+    const Operation& op = operationFor(itf, options.operation);
+    const std::vector<Json> values = convertArguments(op, options.arguments);
+
+    CORBA::ORB_ptr orb = client.orb();
+    DynamicAny::DynAnyFactory_var factory = dynAnyFactory(orb);
+    CORBA::Request_var request;
+    std::vector<std::pair<const Parameter*, CORBA::Any*>> outs;
+    std::vector<CORBA::TypeCode_var> codes;
+    // Arguments as anys first: a conversion the ORB refuses sends nothing.
+    std::vector<CORBA::Any_var> anys;
+    try {
+        std::size_t next = 0;
+        for (const Parameter& p : op.parameters) {
+            codes.emplace_back(toTypeCode(orb, *p.type));
+            if (p.direction == Direction::Out)
+                anys.emplace_back(nullptr);
+            else
+                anys.emplace_back(toAny(factory, codes.back(), *p.type, values[next++]));
+        }
+    } catch (const CORBA::Exception& e) {
+        throw Error("cannot convert the arguments of " + op.name + " (" + exceptionText(e) + ")");
+    } catch (const ValueError& e) {
+        throw Error(e.what());
+    }
+
+    std::string ior = providedReference(profile->properties, type, options.instance);
     // The middleware's ports publish references only in a connector profile:
     // connect this one port for as long as the call takes.
     std::unique_ptr<ShortConnection> connection;
     if (ior.empty()) {
         connection = std::make_unique<ShortConnection>(port.in());
-        ior = providedReference(connection->properties(), type, instance);
+        ior = providedReference(connection->properties(), type, options.instance);
     }
     if (ior.empty())
-        throw Error("port " + std::string(profile->name.in()) + " lists " + instance +
+        throw Error("port " + std::string(profile->name.in()) + " lists " + options.instance +
                     " without its reference, in its profile or at connect");
     CORBA::Object_var target;
     try {
-        target = client.orb()->string_to_object(ior.c_str());
+        target = orb->string_to_object(ior.c_str());
     } catch (const CORBA::Exception& e) {
-        throw Error("port " + std::string(profile->name.in()) + " gives " + instance +
+        throw Error("port " + std::string(profile->name.in()) + " gives " + options.instance +
                     " a reference that is not one (" + exceptionText(e) + ")");
     }
 
-    if (has_argument) {
-        CORBA::Request_var request = target->_request(operation.c_str());
-        request->add_in_arg() <<= static_cast<CORBA::Long>(argument);
-        request->set_return_type(CORBA::_tc_void);
-        Outcome outcome = invoke(request);
-        if (!outcome.ok)
-            throw Error(failure(operation, instance, outcome));
-        return 0;
+    request = target->_request(op.name.c_str());
+    for (std::size_t i = 0; i < op.parameters.size(); ++i) {
+        const Parameter& p = op.parameters[i];
+        if (p.direction == Direction::In) {
+            request->add_in_arg(p.name.c_str()) = anys[i].in();
+        } else {
+            CORBA::Any& slot = p.direction == Direction::Out
+                ? request->add_out_arg(p.name.c_str())
+                : request->add_inout_arg(p.name.c_str());
+            if (p.direction == Direction::InOut) {
+                slot = anys[i].in();
+            } else {
+                // The type the reply is read by.
+                DynamicAny::DynAny_var blank = factory->create_dyn_any_from_type_code(codes[i]);
+                CORBA::Any_var typed = blank->to_any();
+                blank->destroy();
+                slot = typed.in();
+            }
+            outs.emplace_back(&p, &slot);
+        }
+    }
+    CORBA::TypeCode_var result_code = toTypeCode(orb, *op.result);
+    request->set_return_type(result_code);
+    for (const TypePtr& raised : op.raises) {
+        CORBA::TypeCode_var code = toTypeCode(orb, *raised);
+        CORBA::StructMemberSeq members;
+        members.length(code->member_count());
+        for (CORBA::ULong m = 0; m < members.length(); ++m) {
+            members[m].name = code->member_name(m);
+            members[m].type = code->member_type(m);
+        }
+        CORBA::TypeCode_var exception = orb->create_exception_tc(code->id(), code->name(), members);
+        request->exceptions()->add(exception);
     }
 
-    CORBA::Request_var request = target->_request(operation.c_str());
-    request->set_return_type(CORBA::_tc_long);
-    Outcome outcome = invoke(request);
-    if (outcome.noResult) {
-        // No long in the reply: an operation without a result. Calling it
-        // again is harmless for the argument-less operations this is for.
-        CORBA::Request_var plain = target->_request(operation.c_str());
-        plain->set_return_type(CORBA::_tc_void);
-        outcome = invoke(plain);
-        if (outcome.ok)
-            return 0;
+    const std::string label = itf.scopedName + "::" + op.name;
+    try {
+        if (op.oneway)
+            request->send_oneway();
+        else
+            request->invoke();
+    } catch (const CORBA::Exception& e) {
+        throw Error(callFailure(client, comp, label, e));
     }
-    if (!outcome.ok)
-        throw Error(failure(operation, instance, outcome));
-    CORBA::Long result = 0;
-    request->return_value() >>= result;
-    std::cout << result << "\n";
+    if (CORBA::Exception* carried = request->env()->exception()) {
+        if (auto* user = CORBA::UnknownUserException::_downcast(carried)) {
+            CORBA::Any& raised = user->exception();
+            CORBA::TypeCode_var code = raised.type();
+            throw Error("call " + label + " raised " + std::string(code->id()));
+        }
+        throw Error(callFailure(client, comp, label, *carried));
+    }
+    if (op.oneway)
+        return 0;
+    printOutcome(op, request->return_value(), outs, factory, options.json);
     return 0;
 }
 
@@ -205,11 +390,22 @@ int callVerb(Client& client, const std::vector<std::string>& args)
 
 void registerCallVerb(VerbTable& table)
 {
-    table.add(
-        {"call", "COMP:SERVICE_PORT INSTANCE OPERATION [INTEGER]",
-         "call a provided service's operation; prints a getter's result. The reference comes\n"
-         "      from the port profile, else from a short connect and disconnect of the port",
-         callVerb});
+    table.add({"call",
+               "COMP:SERVICE_PORT INSTANCE OPERATION [ARG...] [--json] [--idl FILE]... [-I DIR]...",
+               "call an operation of a provided service with its arguments converted by their\n"
+               "      declared types; prints the result (and out parameters) by type",
+               callVerb,
+               "  ARG      one per in and inout parameter: integers (range-checked), numbers,\n"
+               "           true/false, enumerator names, strings; sequences as a comma list\n"
+               "           (1,2,3; \"\" for none) or JSON ([\"a,b\",\"c\"]); structs as JSON\n"
+               "  --json   print results as JSON\n"
+               "  --idl FILE  the IDL of the service (needs omniidl); this system's service\n"
+               "           IDLs are built in. An interface rtctl has no IDL of is refused,\n"
+               "           and nothing is sent\n"
+               "  -I DIR   where --idl's included IDL files are\n"
+               "The reference comes from the port profile, else from a short connect and\n"
+               "disconnect of the port.\n",
+               "services"});
 }
 
 } // namespace rtctl

@@ -1,5 +1,4 @@
-// Verbs on whole components: listing, profile, state changes,
-// configuration, exit.
+// Verbs on whole components: listing, profile, state changes, exit.
 #include "VerbTable.h"
 
 #include <client/Client.h>
@@ -53,23 +52,68 @@ int stateVerb(Client& client, const std::vector<std::string>& args)
     return 0;
 }
 
-enum class Change { Activate, Deactivate, Reset };
+enum class Change { Activate, Deactivate, Reset, Exit };
 
-int changeState(Client& client, const std::vector<std::string>& args, Change change,
-                const char* usage)
+const char* changeName(Change change)
 {
-    expectArgs(args, 1, 1, usage);
-    RTC::RTObject_var comp = client.resolveComponent(args[0]);
+    switch (change) {
+    case Change::Activate:
+        return "activate";
+    case Change::Deactivate:
+        return "deactivate";
+    case Change::Reset:
+        return "reset";
+    case Change::Exit:
+        return "exit";
+    }
+    return "?";
+}
+
+// One target; throws Error with the reason when it fails.
+void changeOne(Client& client, const std::string& target, Change change)
+{
+    const std::string verb = changeName(change);
+    RTC::RTObject_var comp = client.resolveComponent(target);
+    if (change == Change::Exit) {
+        RTC::ReturnCode_t result = comp->exit();
+        if (result != RTC::RTC_OK)
+            throw Error("exit " + target + ": " + returnCodeName(result));
+        return;
+    }
     RTC::ExecutionContext_var context = client.ownContext(comp);
     RTC::ReturnCode_t result = change == Change::Activate ? context->activate_component(comp)
         : change == Change::Deactivate                    ? context->deactivate_component(comp)
                                                           : context->reset_component(comp);
-    if (result != RTC::RTC_OK) {
-        throw Error(std::string(usage).substr(0, std::string(usage).find(' ')) + " " + args[0] +
-                    ": " + returnCodeName(result) + " (state " + componentState(client, comp) +
-                    ")");
+    if (result != RTC::RTC_OK)
+        throw Error(verb + " " + target + ": " + returnCodeName(result) + " (state " +
+                    componentState(client, comp) + ")");
+}
+
+// Every target in turn, each failure one line on standard error and the
+// others still done; with several targets each success is said too.
+int changeState(Client& client, const std::vector<std::string>& args, Change change)
+{
+    if (args.empty())
+        throw UsageError(std::string("usage: rtctl ") + changeName(change) + " COMP...");
+    if (args.size() == 1) {
+        changeOne(client, args[0], change);
+        return 0;
     }
-    return 0;
+    int failed = 0;
+    for (const std::string& target : args) {
+        try {
+            changeOne(client, target, change);
+            std::cout << changeName(change) << " " << target << ": done" << std::endl;
+        } catch (const Error& e) {
+            std::cerr << "rtctl: " << e.what() << std::endl;
+            ++failed;
+        } catch (const CORBA::Exception& e) {
+            std::cerr << "rtctl: " << changeName(change) << " " << target << ": "
+                      << exceptionText(e) << std::endl;
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
 }
 
 const char* polarityName(RTC::PortInterfacePolarity polarity)
@@ -179,117 +223,35 @@ int catVerb(Client& client, const std::vector<std::string>& args)
     return 0;
 }
 
-SDOPackage::ConfigurationSet* activeSet(SDOPackage::Configuration_ptr config)
-{
-    try {
-        return config->get_active_configuration_set();
-    } catch (const CORBA::Exception& e) {
-        throw Error("cannot read the configuration (" + exceptionText(e) + ")");
-    }
-}
-
-bool findValue(const SDOPackage::ConfigurationSet& set, const std::string& name, std::string& value)
-{
-    for (CORBA::ULong i = 0; i < set.configuration_data.length(); ++i) {
-        if (name == set.configuration_data[i].name.in()) {
-            value = anyText(set.configuration_data[i].value);
-            return true;
-        }
-    }
-    return false;
-}
-
-int confVerb(Client& client, const std::vector<std::string>& args)
-{
-    const char* usage = "conf COMP [get NAME | set NAME VALUE]";
-    if (args.empty())
-        throw UsageError(std::string("usage: rtctl ") + usage);
-    RTC::RTObject_var comp = client.resolveComponent(args[0]);
-    SDOPackage::Configuration_var config;
-    try {
-        config = comp->get_configuration();
-    } catch (const CORBA::Exception& e) {
-        throw Error(args[0] + " offers no configuration (" + exceptionText(e) + ")");
-    }
-    SDOPackage::ConfigurationSet_var active = activeSet(config);
-    if (args.size() == 1) {
-        for (CORBA::ULong i = 0; i < active->configuration_data.length(); ++i)
-            std::cout << active->configuration_data[i].name.in() << " = "
-                      << anyText(active->configuration_data[i].value) << "\n";
-        return 0;
-    }
-    std::string value;
-    if (args[1] == "get" && args.size() == 3) {
-        if (!findValue(active.in(), args[2], value))
-            throw Error(args[0] + " has no configuration parameter " + args[2]);
-        std::cout << value << "\n";
-        return 0;
-    }
-    if (args[1] == "set" && args.size() == 4) {
-        if (!findValue(active.in(), args[2], value))
-            throw Error(args[0] + " has no configuration parameter " + args[2]);
-        SDOPackage::ConfigurationSet change;
-        change.id = active->id;
-        change.description = active->description;
-        change.configuration_data.length(1);
-        change.configuration_data[0].name = args[2].c_str();
-        change.configuration_data[0].value <<= args[3].c_str();
-        try {
-            if (!config->set_configuration_set_values(change))
-                throw Error("the component refused the value");
-        } catch (const CORBA::Exception& e) {
-            throw Error("cannot set " + args[2] + " (" + exceptionText(e) + ")");
-        }
-        // The middleware's components apply a changed set only when it is
-        // activated (ours apply at once, and take this as a no-op).
-        try {
-            if (!config->activate_configuration_set(active->id))
-                throw Error("the component stored " + args[2] + " but refused to activate set " +
-                            std::string(active->id.in()));
-        } catch (const CORBA::Exception& e) {
-            throw Error("cannot activate configuration set " + std::string(active->id.in()) +
-                        " after setting " + args[2] + " (" + exceptionText(e) + ")");
-        }
-        return 0;
-    }
-    throw UsageError(std::string("usage: rtctl ") + usage);
-}
-
-int exitVerb(Client& client, const std::vector<std::string>& args)
-{
-    expectArgs(args, 1, 1, "exit COMP");
-    RTC::RTObject_var comp = client.resolveComponent(args[0]);
-    RTC::ReturnCode_t result = comp->exit();
-    if (result != RTC::RTC_OK)
-        throw Error("exit " + args[0] + ": " + returnCodeName(result));
-    return 0;
-}
-
 } // namespace
 
 void registerComponentVerbs(VerbTable& table)
 {
-    table.add({"ls", "", "components and their states", listVerb});
-    table.add(
-        {"cat", "COMP", "profile, ports, connections, execution context, configuration", catVerb});
-    table.add({"state", "COMP", "INACTIVE / ACTIVE / ERROR", stateVerb});
-    table.add({"activate", "COMP", "activate the component in its execution context",
-               [](Client& c, const std::vector<std::string>& a) {
-                   return changeState(c, a, Change::Activate, "activate COMP");
-               }});
-    table.add({"deactivate", "COMP", "deactivate the component",
-               [](Client& c, const std::vector<std::string>& a) {
-                   return changeState(c, a, Change::Deactivate, "deactivate COMP");
-               }});
-    table.add({"reset", "COMP", "reset the component from the error state",
-               [](Client& c, const std::vector<std::string>& a) {
-                   return changeState(c, a, Change::Reset, "reset COMP");
-               }});
-    table.add({"conf", "COMP [set NAME VALUE | get NAME]",
-               "show or change the active configuration set; set stores the value, then activates\n"
-               "      the set, which the middleware's components wait for",
-               confVerb});
-    table.add({"exit", "COMP", "finalize the component", exitVerb});
+    table.add({"ls", "", "components and their states", listVerb, "", "components"});
+    table.add({"cat", "COMP", "profile, ports, connections, execution context, configuration",
+               catVerb, "", "components"});
+    table.add({"state", "COMP", "INACTIVE / ACTIVE / ERROR", stateVerb, "", "components"});
+    struct {
+        const char* name;
+        Change change;
+        const char* summary;
+    } changes[] = {
+        {"activate", Change::Activate, "activate components in their execution contexts"},
+        {"deactivate", Change::Deactivate, "deactivate components"},
+        {"reset", Change::Reset, "reset components from the error state"},
+        {"exit", Change::Exit, "finalize components"},
+    };
+    for (const auto& c : changes) {
+        const Change change = c.change;
+        table.add({c.name, "COMP...", c.summary,
+                   [change](Client& client, const std::vector<std::string>& a) {
+                       return changeState(client, a, change);
+                   },
+                   "Each target in turn; a failure is one line on standard error and the others\n"
+                   "are still done; with several targets each success is said. Exit status 1\n"
+                   "when any failed.\n",
+                   "components"});
+    }
 }
 
 } // namespace rtctl

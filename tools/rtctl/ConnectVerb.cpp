@@ -87,7 +87,7 @@ void registerConnectVerb(VerbTable& table)
 {
     table.add({"connect", "COMP:PORT COMP:PORT [--property key=value]... [--name NAME]",
                "connect two ports (rtctl connect --help lists the connection properties)",
-               connectVerb, connectHelp()});
+               connectVerb, connectHelp(), "connections"});
 }
 
 } // namespace rtctl

@@ -1,7 +1,12 @@
-// disconnect: every connection that joins the two ports.
+// disconnect: every connection that joins two ports, every connection of
+// one port, or every connection of a component's ports.
 #include "PortConnection.h"
 #include "VerbOptions.h"
 #include "VerbTable.h"
+
+#include <client/SystemSnapshot.h>
+
+#include <iostream>
 
 namespace rtctl {
 
@@ -31,10 +36,52 @@ bool joinsBothPorts(const RTC::ConnectorProfile& connector, RTC::PortService_ptr
     return false;
 }
 
+// The connections of one port, ended; how many there were.
+std::size_t disconnectAll(RTC::PortService_ptr port, const std::string& label)
+{
+    std::size_t count = 0;
+    try {
+        RTC::ConnectorProfileList_var connectors = port->get_connector_profiles();
+        count = connectors->length();
+        if (count == 0)
+            return 0;
+        RTC::ReturnCode_t result = port->disconnect_all();
+        if (result != RTC::RTC_OK)
+            throw Error("cannot disconnect " + label + ": " + returnCodeName(result));
+    } catch (const CORBA::Exception& e) {
+        throw Error(label + ": the port does not answer (" + exceptionText(e) + ")");
+    }
+    return count;
+}
+
+std::string portLabel(RTC::PortService_ptr port)
+{
+    RTC::PortProfile_var profile = port->get_port_profile();
+    return portSpecFromProfileName(profile->name.in());
+}
+
+void sayDisconnected(std::size_t count, const std::string& what)
+{
+    std::cout << "disconnected " << count << " connection" << (count == 1 ? "" : "s") << " of "
+              << what << std::endl;
+}
+
 int disconnectVerb(Client& client, const std::vector<std::string>& args)
 {
+    if (args.size() == 1) {
+        std::string component, port_name;
+        if (splitPortSpec(args[0], component, port_name)) {
+            RTC::RTObject_var comp;
+            RTC::PortService_var port = client.resolvePort(args[0], comp.out());
+            sayDisconnected(disconnectAll(port, args[0]), args[0]);
+            return 0;
+        }
+        RTC::RTObject_var comp = client.resolveComponent(args[0]);
+        sayDisconnected(disconnectPortsOf(comp, args[0]), args[0]);
+        return 0;
+    }
     if (args.size() != 2)
-        throw UsageError("disconnect takes two ports");
+        throw UsageError("disconnect takes COMP:PORT COMP:PORT, COMP:PORT or COMP");
     PortInfo a = describePort(client, args[0]);
     PortInfo b = describePort(client, args[1]);
 
@@ -60,9 +107,34 @@ int disconnectVerb(Client& client, const std::vector<std::string>& args)
 
 } // namespace
 
+std::size_t disconnectPortsOf(RTC::RTObject_ptr comp, const std::string& label)
+{
+    RTC::PortServiceList_var ports;
+    try {
+        ports = comp->get_ports();
+    } catch (const CORBA::Exception& e) {
+        throw Error(label + " does not answer (" + exceptionText(e) + ")");
+    }
+    std::size_t count = 0;
+    for (CORBA::ULong i = 0; i < ports->length(); ++i) {
+        std::string name = label;
+        try {
+            name = portLabel(ports[i]);
+        } catch (const CORBA::Exception&) { }
+        count += disconnectAll(ports[i], name);
+    }
+    return count;
+}
+
 void registerDisconnectVerb(VerbTable& table)
 {
-    table.add({"disconnect", "COMP:PORT COMP:PORT", "disconnect two ports", disconnectVerb});
+    table.add({"disconnect", "COMP:PORT [COMP:PORT] | COMP",
+               "disconnect two ports, every connection of a port, or of a component",
+               disconnectVerb,
+               "  COMP:PORT COMP:PORT  the connections between the two ports\n"
+               "  COMP:PORT            every connection of the port\n"
+               "  COMP                 every connection of every port of the component\n",
+               "connections"});
 }
 
 } // namespace rtctl

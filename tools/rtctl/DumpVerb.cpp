@@ -177,7 +177,7 @@ void registerDumpVerb(VerbTable& table)
          "      arrival), --no-images saves no pictures; --property sets a property of its "
          "connection,\n"
          "      as connect does",
-         dumpVerb});
+         dumpVerb, "", "data ports"});
 }
 
 } // namespace rtctl

@@ -1,5 +1,7 @@
-// inject: image records into an InPort from image files, through a port of
-// rtctl's own, so the target sees an ordinary writer. With --timestamps each
+// inject: records into an InPort, through a port of rtctl's own, so the
+// target sees an ordinary writer: image records from image files, or a
+// record of any data type rtctl knows typed with --value or --json (checked
+// against the port's type before anything is sent). With --timestamps each
 // record is stamped with the wall clock as it is written.
 #include "PortConnection.h"
 #include "VerbOptions.h"
@@ -7,6 +9,7 @@
 #include "ImageRecords.h"
 #include "OwnPort.h"
 #include "RecordStamps.h"
+#include "DataRecords.h"
 
 #include <rtm/ConnectionRules.h>
 #include <rtm/DataOutPort.h>
@@ -22,6 +25,10 @@ struct InjectOptions {
     std::string target;
     std::vector<std::string> images; // --images, one per slot
     std::string image; // --image
+    std::string value; // --value
+    std::string json; // --json
+    bool hasValue = false;
+    bool hasJson = false;
     long count = 1;
     double rate = 10;
     bool timestamps = false; // stamp tm with the wall clock at each write
@@ -45,6 +52,10 @@ InjectOptions parseInject(const std::vector<std::string>& args)
                 throw UsageError("--images takes one to eight image files, slot A first");
         } else if (arg == "--image")
             options.image = value();
+        else if (arg == "--value")
+            options.value = value(), options.hasValue = true;
+        else if (arg == "--json")
+            options.json = value(), options.hasJson = true;
         else if (arg == "--count")
             options.count = static_cast<long>(parseNumber(arg, value(), 1, kMaxRecordCount, true));
         else if (arg == "--rate")
@@ -62,8 +73,11 @@ InjectOptions parseInject(const std::vector<std::string>& args)
     }
     if (options.target.empty())
         throw UsageError("inject needs COMP:PORT");
-    if (options.images.empty() == options.image.empty())
-        throw UsageError("inject takes either --images A.png ... or --image X.png");
+    const int forms = (options.images.empty() ? 0 : 1) + (options.image.empty() ? 0 : 1) +
+        (options.hasValue ? 1 : 0) + (options.hasJson ? 1 : 0);
+    if (forms != 1)
+        throw UsageError(
+            "inject takes one of --images A.png ..., --image X.png, --value V, --json RECORD");
     return options;
 }
 
@@ -95,9 +109,50 @@ int injectRecords(Client& client, const PortInfo& target, T& record, const Injec
     return 0;
 }
 
+// A record typed on the command line, for any data type rtctl knows.
+int injectTyped(Client& client, const InjectOptions& options)
+{
+    TypedPort target = typedPort(client, options.target, "DataInPort");
+    Json fields = typedRecord(*target.spec, options.hasJson ? &options.json : nullptr,
+                              options.hasValue ? &options.value : nullptr);
+    CORBA::ORB_ptr orb = client.orb();
+    DynamicAny::DynAnyFactory_var factory = dynAnyFactory(orb);
+    RawRecord record = encodeRecord(orb, factory, target, fields);
+    const bool stamped = options.timestamps && fields.is_object() && fields.contains("tm");
+
+    PortableServer::POA_var poa = activeRootPoa(orb);
+    OwnPort<RawOutPort> port(poa, "rtctl.inject", target.info.dataType, target.codec);
+    Properties overrides = options.properties;
+    overrides.insert(overrides.begin(), {"dataport.serializer.cdr.endian", "little"});
+    const Properties properties = ownConnectionProperties(target.info.dataType, overrides);
+    connectPorts("rtctl.inject_" + target.info.label, {port->getPortRef(), target.info.ref.in()},
+                 properties, "rtctl to " + target.info.label);
+    bool all_taken = true;
+    auto next = std::chrono::steady_clock::now();
+    for (long i = 0; i < options.count; ++i) {
+        if (i > 0 && options.rate > 0) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(1.0 / options.rate));
+            std::this_thread::sleep_until(next);
+        }
+        if (stamped) {
+            const RTC::Time now = wallClockNow();
+            fields["tm"] = Json{{"sec", now.sec}, {"nsec", now.nsec}};
+            record = encodeRecord(orb, factory, target, fields);
+        }
+        all_taken = port->write(record) && all_taken;
+    }
+    if (!all_taken)
+        throw Error(target.info.label + " did not take every record");
+    std::this_thread::sleep_for(std::chrono::duration<double>(options.linger));
+    return 0;
+}
+
 int injectVerb(Client& client, const std::vector<std::string>& args)
 {
     InjectOptions options = parseInject(args);
+    if (options.hasValue || options.hasJson)
+        return injectTyped(client, options);
     // The files first: a bad one is reported before anything is contacted.
     RTC::CameraImage image;
     RTC::MultiCameraImages images;
@@ -128,16 +183,17 @@ void registerInjectVerb(VerbTable& table)
 {
     table.add(
         {"inject",
-         "COMP:PORT (--images A.png ... H.png | --image X.png) [--count N] [--rate HZ] [--linger "
-         "S]\n"
-         "      [--timestamps] [--property key=value]...",
-         "send image records to an InPort; stays connected S seconds (default 0.5) after the\n"
-         "      last record, so a reader that drops its buffer with the connection reads it "
-         "first;\n"
-         "      --timestamps stamps each record with the wall clock as it is written; --property "
-         "sets\n"
-         "      a property of its connection, as connect does",
-         injectVerb});
+         "COMP:PORT (--images A.png ... H.png | --image X.png | --value V | --json RECORD)\n"
+         "      [--count N] [--rate HZ] [--linger S] [--timestamps] [--property key=value]...",
+         "send records to an InPort: images from files, or a record of the port's type\n"
+         "      (--value for the one field besides the stamp, --json for the whole record, a\n"
+         "      missing tm being zero; refused before anything is sent when it does not fit)",
+         injectVerb,
+         "  --linger S      stay connected S seconds (default 0.5) after the last record, so a\n"
+         "                  reader that drops its buffer with the connection reads it first\n"
+         "  --timestamps    stamp each record with the wall clock as it is written\n"
+         "  --property key=value  a property of the connection, as connect takes it\n",
+         "data ports"});
 }
 
 } // namespace rtctl

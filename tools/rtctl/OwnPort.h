@@ -5,6 +5,8 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <utility>
+
 namespace rtctl {
 
 // A port of rtctl's own, served by rtctl's ORB. It lives on the heap: right
@@ -13,9 +15,9 @@ namespace rtctl {
 template <class Port>
 class OwnPort {
 public:
-    template <class Record>
-    OwnPort(PortableServer::POA_ptr poa, const char* name, Record& record)
-        : m_port(new Port(name, record))
+    template <class... Args>
+    OwnPort(PortableServer::POA_ptr poa, const char* name, Args&&... args)
+        : m_port(new Port(name, std::forward<Args>(args)...))
     {
         if (!m_port->activatePort(poa)) {
             m_port->_remove_ref();

@@ -237,14 +237,15 @@ void registerSnapshotVerbs(VerbTable& table)
     table.add({"save", "FILE [--call \"COMP:PORT INSTANCE OPERATION [INTEGER]\"]...",
                "write the system (components by path, configuration sets, connections, activation\n"
                "      order, call steps) to FILE as an RTSProfile; FILE's call steps are kept",
-               saveVerb});
+               saveVerb, "", "system"});
     // restore connects and calls through those verbs, so both act the same.
     VerbFunction connect = verbNamed(table, "connect");
     VerbFunction call = verbNamed(table, "call");
     table.add({"restore", "FILE", "rebuild what FILE holds, skipping what exists",
                [connect, call](Client& client, const std::vector<std::string>& args) {
                    return restoreVerb(client, args, connect, call);
-               }});
+               },
+               "", "system"});
 }
 
 } // namespace rtctl

@@ -207,7 +207,8 @@ void registerUpVerb(VerbTable& table)
                "      re-apply a component's part when it restarts or a connection is gone",
                [connect, call](Client& client, const std::vector<std::string>& args) {
                    return upVerb(client, args, connect, call);
-               }});
+               },
+               "", "system"});
 }
 
 } // namespace rtctl

@@ -2,6 +2,9 @@
 
 namespace rtctl {
 
+const char* const kVerbGroups[] = {"components",  "configuration", "services", "data ports",
+                                   "connections", "system",        nullptr};
+
 void VerbTable::add(Verb verb)
 {
     for (auto& existing : m_verbs) {

@@ -23,7 +23,11 @@ struct Verb {
     std::string summary;
     VerbFunction run;
     std::string help = ""; // printed by `rtctl VERB --help` after the usage line
+    std::string group = ""; // the heading `rtctl --help` lists the verb under
 };
+
+// The headings of `rtctl --help`, in order; a verb without a group goes last.
+extern const char* const kVerbGroups[];
 
 class VerbTable {
 public:
@@ -35,15 +39,30 @@ private:
     std::vector<Verb> m_verbs;
 };
 
-// ls, cat, state, activate, deactivate, reset, conf, exit.
+// ls, cat, state, activate, deactivate, reset, exit.
 void registerComponentVerbs(VerbTable& table);
+// conf.
+void registerConfVerb(VerbTable& table);
 // call.
 void registerCallVerb(VerbTable& table);
 // The data-port verbs, one file each.
 void registerConnectVerb(VerbTable& table);
 void registerDisconnectVerb(VerbTable& table);
+// Ends every connection of every port of comp; how many there were. Throws
+// Error when a port does not answer. (DisconnectVerb.cpp, used by teardown.)
+std::size_t disconnectPortsOf(RTC::RTObject_ptr comp, const std::string& label);
+// teardown, find, unbind.
+void registerSystemVerbs(VerbTable& table);
+// check, graph (SystemFileVerbs.cpp).
+void registerSystemFileVerbs(VerbTable& table);
+// Ends the connections between the components of a system file; the exit
+// status (SystemFileVerbs.cpp, for teardown FILE).
+int teardownSystemFile(Client& client, const std::string& file);
 void registerInjectVerb(VerbTable& table);
 void registerDumpVerb(VerbTable& table);
+void registerPrintVerb(VerbTable& table);
+void registerLogVerb(VerbTable& table);
+void registerReplayVerb(VerbTable& table);
 // save, restore (SnapshotVerbs.cpp); after the data-port verbs, whose
 // connect restore uses.
 void registerSnapshotVerbs(VerbTable& table);

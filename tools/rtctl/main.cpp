@@ -14,22 +14,49 @@ void printUsage(const rtctl::VerbTable& table, std::ostream& out)
 {
     out << "usage: rtctl [--ns HOST:PORT] VERB ARGS...\n"
            "The naming service comes from --ns, else RTCTL_NS, else localhost:2809.\n";
-    for (const auto& verb : table.all())
+    auto list = [&](const rtctl::Verb& verb) {
         out << "  rtctl " << verb.name << (verb.usage.empty() ? "" : " " + verb.usage) << "\n      "
             << verb.summary << "\n";
+    };
+    // Grouped as the operator meets them; `rtctl VERB --help` tells more.
+    for (const char* const* group = rtctl::kVerbGroups; *group != nullptr; ++group) {
+        out << "\n" << *group << ":\n";
+        for (const auto& verb : table.all())
+            if (verb.group == *group)
+                list(verb);
+    }
+    bool heading = false;
+    for (const auto& verb : table.all()) {
+        bool grouped = false;
+        for (const char* const* group = rtctl::kVerbGroups; *group != nullptr; ++group)
+            grouped = grouped || verb.group == *group;
+        if (!grouped) {
+            if (!heading)
+                out << "\nother:\n";
+            heading = true;
+            list(verb);
+        }
+    }
+    out << "\nrtctl VERB --help lists a verb's options.\n";
 }
 
 rtctl::VerbTable buildTable()
 {
     rtctl::VerbTable table;
     rtctl::registerComponentVerbs(table);
+    rtctl::registerConfVerb(table);
     rtctl::registerCallVerb(table);
     rtctl::registerConnectVerb(table);
     rtctl::registerDisconnectVerb(table);
     rtctl::registerInjectVerb(table);
     rtctl::registerDumpVerb(table);
+    rtctl::registerPrintVerb(table);
+    rtctl::registerLogVerb(table);
+    rtctl::registerReplayVerb(table);
     rtctl::registerSnapshotVerbs(table);
     rtctl::registerUpVerb(table);
+    rtctl::registerSystemVerbs(table);
+    rtctl::registerSystemFileVerbs(table);
     return table;
 }
 

@@ -27,6 +27,12 @@ public:
     // The component named by spec (short name, relative or full path);
     // throws Error when it is not bound, unreachable or not a component.
     RTC::RTObject_ptr resolveComponent(const std::string& spec, std::string* full_path = nullptr);
+    // The object bound under spec (as resolveComponent names it), not
+    // contacted: it may no longer answer.
+    CORBA::Object_ptr resolveBinding(const std::string& spec, std::string& full_path);
+    // Removes the binding at full_path ("/host:port/a.host_cxt/Comp0.rtc");
+    // throws Error when it is not there or the naming service refuses.
+    void unbind(const std::string& full_path);
     // Every "*.rtc" binding below the root of the naming service at ns.
     std::vector<ComponentEntry> listComponents(const std::string& ns);
     // The port of comp whose name matches port_name; throws Error listing

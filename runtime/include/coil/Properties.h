@@ -25,6 +25,8 @@ public:
     std::string setProperty(const std::string& key, const std::string& value);
     // Reference to the value of key, creating an empty entry when needed.
     std::string& operator[](const std::string& key);
+    // Value of key, or the empty string (the key is not added).
+    const std::string& operator[](const std::string& key) const { return getProperty(key); }
     bool hasKey(const std::string& key) const;
     bool removeProperty(const std::string& key);
 

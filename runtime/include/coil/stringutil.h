@@ -134,4 +134,87 @@ bool stringTo(std::vector<T>& val, const char* str)
     return true;
 }
 
+// The string helpers of the middleware's utility library.
+typedef std::vector<std::string> vstring;
+
+inline void toUpper(std::string& str)
+{
+    for (char& c : str)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+inline void toLower(std::string& str)
+{
+    for (char& c : str)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+inline void eraseHeadBlank(std::string& str)
+{
+    std::size_t begin = str.find_first_not_of(" \t");
+    str.erase(0, begin == std::string::npos ? str.size() : begin);
+}
+
+inline void eraseTailBlank(std::string& str)
+{
+    std::size_t end = str.find_last_not_of(" \t");
+    str.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+inline void eraseBothEndsBlank(std::string& str)
+{
+    eraseHeadBlank(str);
+    eraseTailBlank(str);
+}
+
+// Blanks at both ends removed and letters in lower case, in place; the
+// result is also returned.
+inline std::string normalize(std::string& str)
+{
+    eraseBothEndsBlank(str);
+    toLower(str);
+    return str;
+}
+
+// The parts of input between delimiters, blanks at their ends removed;
+// ignore_empty leaves out the empty ones. An empty input has no parts.
+inline vstring split(const std::string& input, const std::string& delimiter,
+                     bool ignore_empty = false)
+{
+    vstring parts;
+    if (input.empty())
+        return parts;
+    std::size_t begin = 0;
+    while (true) {
+        std::size_t end = delimiter.empty() ? std::string::npos : input.find(delimiter, begin);
+        std::string part =
+            input.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        eraseBothEndsBlank(part);
+        if (!(ignore_empty && part.empty()))
+            parts.push_back(part);
+        if (end == std::string::npos)
+            break;
+        begin = end + delimiter.size();
+    }
+    return parts;
+}
+
+// The parts joined with ", ".
+inline std::string flatten(const vstring& sv)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < sv.size(); ++i)
+        joined += (i == 0 ? "" : ", ") + sv[i];
+    return joined;
+}
+
+// A value as text, by stream insertion.
+template <typename T>
+std::string otos(T n)
+{
+    std::ostringstream out;
+    out << n;
+    return out.str();
+}
+
 } // namespace coil

@@ -71,6 +71,20 @@ public:
     bool activateSet(const std::string& set_id);
     std::string activeSetId() const;
 
+    // The middleware's names for the above, for component code.
+    const char* getActiveId();
+    bool haveConfig(const char* config_id) { return haveSet(config_id ? config_id : ""); }
+    bool activateConfigurationSet(const char* config_id)
+    {
+        return activateSet(config_id ? config_id : "");
+    }
+    bool isActive() const { return true; }
+    // Applies the values the named set holds to the bound variables at once,
+    // whether it is the active set or not (the active set stays as it is);
+    // with a parameter name, only that one. Unknown sets and names: nothing.
+    void update(const char* config_set);
+    void update(const char* config_set, const char* config_param);
+
     // Loads "conf.<set>.<name>" entries of a component's properties into the
     // sets (keys beginning with "__", such as widgets, are not parameters).
     void loadSets(const coil::Properties& component_properties);
@@ -105,6 +119,8 @@ private:
     std::string m_owner;
     std::vector<Binding> m_bindings;
     std::vector<Set> m_sets;
+    void applySet(const std::string& set_id, const std::string* only_param);
+
     std::string m_active = "default";
     bool m_changed = false;
 };

@@ -2,7 +2,9 @@
 // component; everything lives in RTObject_impl.
 #pragma once
 
+#include <rtm/RTC.h>
 #include <rtm/RTObject.h>
+#include <coil/Time.h>
 
 namespace RTC {
 

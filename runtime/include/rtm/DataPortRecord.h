@@ -161,6 +161,8 @@ public:
     // so the record's next decode gets storage of its own.
     virtual void forEachLent(const std::function<void(const void*)>&) const { }
     virtual void forgetLent() { }
+    // Marshals the record in this host's byte order (for connector listeners).
+    virtual void marshalTo(cdrStream&) const { }
 };
 
 // The lent storage of a record's large parts, for the typed ports.

@@ -21,10 +21,15 @@ public:
     bool read()
     {
         std::unique_ptr<InPortRecord> record = takeOldest();
-        if (!record)
+        if (!record) {
+            if (listening())
+                notifyEmpty();
             return false;
+        }
         takeRecordContents(static_cast<Record&>(*record).value, m_value);
         recycle(std::move(record));
+        if (listening())
+            notifyRead(&m_value, &InPort::marshalValue);
         return true;
     }
 
@@ -38,7 +43,13 @@ private:
             forEachLentStorage(value, visit);
         }
         void forgetLent() override { forgetLentStorage(value); }
+        void marshalTo(cdrStream& out) const override { value >>= out; }
     };
+
+    static void marshalValue(const void* value, cdrStream& out)
+    {
+        *static_cast<const DataType*>(value) >>= out;
+    }
 
     static std::unique_ptr<InPortRecord> makeRecord()
     {

@@ -3,6 +3,7 @@
 #ifndef RTM_INPORTBASE_H
 #define RTM_INPORTBASE_H
 
+#include <rtm/ConnectorListener.h>
 #include <rtm/PortBase.h>
 
 #include "DataPort.hh"
@@ -66,12 +67,30 @@ public:
     // come about.
     ReturnCode_t notify_connect(ConnectorProfile& connector_profile) override;
 
+    // Connector listeners (rtm/ConnectorListener.h says which kinds an
+    // InPort raises); with autoclean the port deletes the listener.
+    void addConnectorDataListener(ConnectorDataListenerType listener_type,
+                                  ConnectorDataListener* listener, bool autoclean = true);
+    void removeConnectorDataListener(ConnectorDataListenerType listener_type,
+                                     ConnectorDataListener* listener);
+    void addConnectorListener(ConnectorListenerType listener_type, ConnectorListener* listener,
+                              bool autoclean = true);
+    void removeConnectorListener(ConnectorListenerType listener_type, ConnectorListener* listener);
+
     // Takes the process's defaults for new connections from its settings
     // (dataport.stall_timeout, dataport.give_up_time,
     // dataport.allow_dup_connection); a component's ports get them when added.
     void applySettings(const coil::Properties& settings);
 
 protected:
+    using ValueMarshaller = void (*)(const void* value, cdrStream& out);
+    bool listening() const { return m_listening.load(); }
+    // ON_BUFFER_READ with the record read() gave, ON_BUFFER_EMPTY.
+    void notifyRead(const void* value, ValueMarshaller marshal);
+    void notifyEmpty();
+    void onConnected(const ConnectorProfile& connector_profile) override;
+    void onDisconnected(const std::string& connector_id) override;
+
     std::unique_ptr<InPortRecord> takeOldest();
     void recycle(std::unique_ptr<InPortRecord> record);
 
@@ -102,6 +121,9 @@ private:
     // One InPortCdr object per connection, by connector id.
     std::map<std::string, Connection> m_connections;
     std::unique_ptr<dataport::PortSettings> m_settings;
+    // Shared with the buffer's put observer, which a late put may still run.
+    std::shared_ptr<ConnectorListeners> m_listeners = std::make_shared<ConnectorListeners>();
+    std::atomic<bool> m_listening{false};
     // Notices writers that are gone; declared last, so it stops first.
     std::unique_ptr<dataport::WriterWatch> m_writerWatch;
 };

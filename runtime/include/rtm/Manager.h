@@ -43,6 +43,12 @@ public:
     // Asks the manager to finalize every component and end runManager.
     void terminate();
 
+    // Loads a component module (a shared library; the name as given, else
+    // found in manager.modules.load_path, with or without ".so") and calls
+    // its init function: initfunc, or "<module base name>Init" when empty.
+    // False, with one line saying why, when either cannot be found.
+    bool load(const char* fname, const char* initfunc);
+
     bool registerFactory(coil::Properties& profile, RtcNewFunc new_func, RtcDeleteFunc delete_func);
     // Creates, names and initializes a component of the type ("Type" or
     // "Type?key=value&..."); nullptr on failure, with a line saying why.

@@ -5,6 +5,7 @@
 
 #include <rtm/DataPortRecord.h>
 #include <rtm/OutPortBase.h>
+#include <coil/Time.h>
 
 namespace RTC {
 
@@ -30,6 +31,15 @@ private:
 
     DataType& m_value;
 };
+
+// Stamps a record with the time of day (its "tm" member).
+template <class DataType>
+void setTimestamp(DataType& data)
+{
+    coil::TimeValue now = coil::gettimeofday();
+    data.tm.sec = static_cast<CORBA::ULong>(now.sec());
+    data.tm.nsec = static_cast<CORBA::ULong>(now.usec() * 1000);
+}
 
 } // namespace RTC
 

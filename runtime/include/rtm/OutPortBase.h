@@ -4,6 +4,7 @@
 #ifndef RTM_OUTPORTBASE_H
 #define RTM_OUTPORTBASE_H
 
+#include <rtm/ConnectorListener.h>
 #include <rtm/DataPortRecord.h>
 #include <rtm/PortBase.h>
 
@@ -11,6 +12,7 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -42,7 +44,20 @@ public:
     // dataport.allow_dup_connection); a component's ports get them when added.
     void applySettings(const coil::Properties& settings);
 
+    // Connector listeners (rtm/ConnectorListener.h says which kinds an
+    // OutPort raises); with autoclean the port deletes the listener.
+    void addConnectorDataListener(ConnectorDataListenerType listener_type,
+                                  ConnectorDataListener* listener, bool autoclean = true);
+    void removeConnectorDataListener(ConnectorDataListenerType listener_type,
+                                     ConnectorDataListener* listener);
+    void addConnectorListener(ConnectorListenerType listener_type, ConnectorListener* listener,
+                              bool autoclean = true);
+    void removeConnectorListener(ConnectorListenerType listener_type, ConnectorListener* listener);
+
 protected:
+    void onConnected(const ConnectorProfile& connector_profile) override;
+    void onDisconnected(const std::string& connector_id) override;
+
     using Marshaller = void (*)(const void* record, MarshalledRecord& out);
 
     // Marshals the record once per byte order in use and hands it to every
@@ -59,11 +74,16 @@ private:
     using ConnectionPtr = std::shared_ptr<dataport::OutPortConnection>;
     // Removes the connections that ended by themselves.
     void sweepEnded();
+    // The record's CDR in this host's byte order, for connector listeners.
+    static void snapshotForListeners(const void* record, Marshaller marshal, cdrMemoryStream& out);
 
     const std::string m_dataType;
     std::unique_ptr<dataport::PortSettings> m_settings;
     mutable std::mutex m_connectionsMutex;
     std::vector<ConnectionPtr> m_connections;
+    // Shared with the buffer's put observer, which a late put may still run.
+    std::shared_ptr<ConnectorListeners> m_listeners = std::make_shared<ConnectorListeners>();
+    std::atomic<bool> m_listening{false};
 
     std::mutex m_writeMutex;
     // Reused from write to write, so a record's buffer is allocated once.

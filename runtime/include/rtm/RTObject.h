@@ -4,6 +4,7 @@
 // calls the lifecycle actions that a component overrides.
 #pragma once
 
+#include <rtm/RTC.h>
 #include <rtm/ConfigAdmin.h>
 #include <rtm/Factory.h>
 #include <rtm/idl/OpenRTMSkel.h>
@@ -144,8 +145,9 @@ public:
 
     // Used by the manager.
     void setObjRef(RTObject_ptr ref);
-    // Creates and starts the component's own periodic execution context.
-    bool startExecutionContext(double rate);
+    // Creates and starts the component's own periodic execution context;
+    // externally_triggered makes it run a cycle per tick() only.
+    bool startExecutionContext(double rate, bool externally_triggered = false);
     // Deactivates (if active), stops the context, runs onFinalize and
     // deactivates every servant. Runs once; later calls return at once.
     void finalizeComponent();
@@ -153,6 +155,11 @@ public:
     // Applies pending configuration changes (the execution context calls it
     // between cycles).
     void updateConfiguration();
+
+protected:
+    // The component's configuration sets, as the middleware's components
+    // reach them (m_configsets.getActiveId(), m_configsets.update(...)).
+    ConfigAdmin m_configsets;
 
 private:
     friend class ComponentActions;
@@ -170,7 +177,6 @@ private:
     RTObject_var m_objref;
     coil::Properties m_properties;
     std::string m_instanceName;
-    ConfigAdmin m_configsets;
     std::unique_ptr<SDOPackage::Configuration_impl> m_sdoConfig;
     SDOPackage::Configuration_var m_sdoConfigRef;
     std::unique_ptr<LifecycleTarget> m_actions;
@@ -180,5 +186,8 @@ private:
     std::atomic<bool> m_finalized{false};
     std::atomic<bool> m_exitRequested{false};
 };
+
+// The middleware's name of the component servant's class.
+typedef RTObject_impl RtcBase;
 
 } // namespace RTC

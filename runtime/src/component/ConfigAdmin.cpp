@@ -240,6 +240,49 @@ void ConfigAdmin::loadSets(const coil::Properties& component_properties)
         set->values.setProperty(key.substr(dot + 1), conf.getProperty(key));
     }
     m_changed = true;
+    const std::string& wanted = component_properties.getProperty("configuration.active_config");
+    if (wanted.empty())
+        return;
+    if (findSet(wanted) != nullptr)
+        m_active = wanted;
+    else
+        log::warn((m_owner.empty() ? std::string() : m_owner + ": ") +
+                  "configuration.active_config names no configuration set (\"" +
+                  coil::loggedValue(wanted) + "\"); \"" + m_active + "\" stays active");
+}
+
+const char* ConfigAdmin::getActiveId()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_active.c_str();
+}
+
+void ConfigAdmin::update(const char* config_set)
+{
+    applySet(config_set ? config_set : "", nullptr);
+}
+
+void ConfigAdmin::update(const char* config_set, const char* config_param)
+{
+    const std::string param(config_param ? config_param : "");
+    applySet(config_set ? config_set : "", &param);
+}
+
+void ConfigAdmin::applySet(const std::string& set_id, const std::string* only_param)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Set* set = findSet(set_id);
+    if (set == nullptr)
+        return;
+    for (auto& binding : m_bindings) {
+        if (only_param != nullptr && binding.name != *only_param)
+            continue;
+        if (!set->values.hasKey(binding.name))
+            continue;
+        const std::string text = set->values.getProperty(binding.name);
+        if (text != binding.appliedText)
+            applyText(binding, text);
+    }
 }
 
 ConfigAdmin::Set* ConfigAdmin::findSet(const std::string& set_id)

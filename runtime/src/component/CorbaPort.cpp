@@ -2,6 +2,7 @@
 #include <rtm/Manager.h>
 
 #include "coil/Log.h"
+#include "component/ConsumerLookup.h"
 #include "component/ServantRelease.h"
 
 namespace RTC {
@@ -75,6 +76,42 @@ bool CorbaPort::registerProvider(const char* instance_name, const char* type_nam
     }
 }
 
+bool CorbaPort::registerConsumer(const char* instance_name, const char* type_name,
+                                 CorbaConsumerBase& consumer)
+{
+    if (instance_name == nullptr || type_name == nullptr || instance_name[0] == '\0') {
+        log::error(getName() + ": registerConsumer needs an instance name and a type name");
+        return false;
+    }
+    for (const auto& existing : m_consumers) {
+        if (existing.instanceName == instance_name) {
+            log::error(getName() + ": consumer \"" + instance_name + "\" is registered already");
+            return false;
+        }
+    }
+    m_consumers.push_back(Consumer{instance_name, type_name, &consumer, ""});
+    appendInterface(instance_name, type_name, REQUIRED);
+    return true;
+}
+
+std::string CorbaPort::providerIorFor(const Consumer& consumer, const NVList& properties,
+                                      std::string& why) const
+{
+    std::vector<std::pair<std::string, std::string>> strings;
+    for (CORBA::ULong i = 0; i < properties.length(); ++i) {
+        const char* value = nullptr;
+        if (properties[i].value >>= value)
+            strings.emplace_back(properties[i].name.in(), value);
+    }
+    std::vector<std::string> own;
+    for (const auto& provider : m_providers)
+        own.push_back(provider.ior);
+    ConsumerLookup found =
+        lookUpProvider(getName(), consumer.typeName, consumer.instanceName, strings, own);
+    why = found.why;
+    return found.ior;
+}
+
 void CorbaPort::deactivateProviders()
 {
     try {
@@ -106,12 +143,45 @@ ReturnCode_t CorbaPort::publishInterfaces(ConnectorProfile& connector_profile)
     return RTC_OK;
 }
 
-ReturnCode_t CorbaPort::subscribeInterfaces(const ConnectorProfile&)
+ReturnCode_t CorbaPort::subscribeInterfaces(const ConnectorProfile& connector_profile)
 {
-    // This port only provides; there is nothing to take from the others.
+    if (m_consumers.empty())
+        return RTC_OK;
+    CORBA::ORB_var orb = Manager::instance().getORB();
+    for (auto& consumer : m_consumers) {
+        std::string why;
+        const std::string ior = providerIorFor(consumer, connector_profile.properties, why);
+        if (ior.empty()) {
+            // A connection may serve only some of the port's consumers.
+            log::info(getName() + ": consumer \"" + consumer.instanceName +
+                      "\" not connected: " + why);
+            continue;
+        }
+        try {
+            CORBA::Object_var object = orb->string_to_object(ior.c_str());
+            if (consumer.consumer->setObject(object.in())) {
+                consumer.connectorId = connector_profile.connector_id.in();
+                continue;
+            }
+            log::error(getName() + ": consumer \"" + consumer.instanceName +
+                       "\": the provider's reference is not a " + consumer.typeName);
+        } catch (const CORBA::Exception& e) {
+            log::error(getName() + ": consumer \"" + consumer.instanceName +
+                       "\": the provider's reference does not decode (" + e._name() + ")");
+        }
+    }
     return RTC_OK;
 }
 
-void CorbaPort::unsubscribeInterfaces(const ConnectorProfile&) { }
+void CorbaPort::unsubscribeInterfaces(const ConnectorProfile& connector_profile)
+{
+    const std::string id = connector_profile.connector_id.in();
+    for (auto& consumer : m_consumers) {
+        if (consumer.connectorId.empty() || consumer.connectorId != id)
+            continue;
+        consumer.consumer->releaseObject();
+        consumer.connectorId.clear();
+    }
+}
 
 } // namespace RTC

@@ -450,11 +450,11 @@ void RTObject_impl::setObjRef(RTObject_ptr ref)
     }
 }
 
-bool RTObject_impl::startExecutionContext(double rate)
+bool RTObject_impl::startExecutionContext(double rate, bool externally_triggered)
 {
     if (m_ec)
         return true;
-    m_ec.reset(new PeriodicExecutionContext(*this, *m_actions, rate));
+    m_ec.reset(new PeriodicExecutionContext(*this, *m_actions, rate, externally_triggered));
     PortableServer::POA_var poa = Manager::instance().getPOA();
     if (!m_ec->activateServant(poa)) {
         m_ec.reset();

@@ -164,6 +164,7 @@ OpenRTM::PortStatus CdrInPortServant::counted(OpenRTM::PortStatus status)
 
 CORBA::Boolean CdrInPortServant::_dispatch(omniCallHandle& handle)
 {
+    ReceivingConnection receiving(m_connectorId);
     if (m_segment && omni::strMatch(handle.operation_name(), "put_shared")) {
         PutSharedUpcall call(*this);
         handle.upcall(this, call);
@@ -189,6 +190,7 @@ CORBA::Boolean CdrInPortServant::_dispatch(omniCallHandle& handle)
 
 OpenRTM::PortStatus CdrInPortServant::put(const OpenRTM::CdrData& data)
 {
+    ReceivingConnection receiving(m_connectorId);
     if (m_orderSettled.load())
         return counted(m_buffer->receive(data.get_buffer(), data.length(), m_order));
     std::lock_guard<std::mutex> lock(m_settleMutex);
@@ -202,6 +204,7 @@ OpenRTM::PortStatus CdrInPortServant::put(const OpenRTM::CdrData& data)
 
 OpenRTM::PortStatus CdrInPortServant::putShared(const SharedRecordNotice& notice)
 {
+    ReceivingConnection receiving(m_connectorId);
     const unsigned char* data = nullptr;
     if (!m_segment || !m_segment->hold(notice, &data))
         return OpenRTM::PORT_ERROR;

@@ -81,9 +81,20 @@ bool OutPortBase::deliver(const void* record, Marshaller marshal)
     bool marshalled[2] = {false, false}; // little, big
     OutPortConnection::SharedRecord copies[2];
     bool all_taken = true;
+    const bool listening = m_listening.load();
+    cdrMemoryStream snapshot; // for the listeners, once
+    bool have_snapshot = false;
     for (const ConnectionPtr& connection : connections) {
         if (connection->ending())
             continue; // no longer a connection of this port
+        ConnectorInfo info;
+        if (listening) {
+            if (!have_snapshot)
+                snapshotForListeners(record, marshal, snapshot);
+            have_snapshot = true;
+            info = m_listeners->infoOf(connection->id());
+            m_listeners->notify(ON_BUFFER_WRITE, info, snapshot);
+        }
         const int order = connection->littleEndian() ? 0 : 1;
         MarshalledRecord& marshalled_record = order == 0 ? m_littleEndianRecord : m_bigEndianRecord;
         if (!marshalled[order]) {
@@ -92,7 +103,12 @@ bool OutPortBase::deliver(const void* record, Marshaller marshal)
             marshalled[order] = true;
         }
         if (!connection->sendsOnItsOwnThread()) {
-            all_taken = connection->send(marshalled_record) && all_taken;
+            if (listening)
+                m_listeners->notify(ON_SEND, info, snapshot);
+            const bool taken = connection->send(marshalled_record);
+            if (listening)
+                m_listeners->notify(taken ? ON_RECEIVED : ON_RECEIVER_ERROR, info, snapshot);
+            all_taken = taken && all_taken;
             continue;
         }
         // The connection's thread sends later: it gets a copy of its own,

@@ -183,7 +183,49 @@ OpenRTM::PortStatus RecordBuffer::receiveInEitherOrder(const unsigned char* data
     return OpenRTM::PORT_ERROR;
 }
 
+namespace {
+thread_local const std::string* t_receivingConnection = nullptr;
+}
+
+ReceivingConnection::ReceivingConnection(const std::string& connector_id)
+    : m_previous(t_receivingConnection)
+{
+    t_receivingConnection = &connector_id;
+}
+
+ReceivingConnection::~ReceivingConnection()
+{
+    t_receivingConnection = m_previous;
+}
+
+std::string ReceivingConnection::current()
+{
+    return t_receivingConnection ? *t_receivingConnection : std::string();
+}
+
+void RecordBuffer::setPutObserver(PutObserver observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_putObserver = std::move(observer);
+}
+
 OpenRTM::PortStatus RecordBuffer::queue(std::unique_ptr<InPortRecord> record)
+{
+    PutObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observer = m_putObserver;
+    }
+    if (!observer)
+        return queueRecord(std::move(record));
+    cdrMemoryStream copy;
+    record->marshalTo(copy);
+    const OpenRTM::PortStatus status = queueRecord(std::move(record));
+    observer(copy, status);
+    return status;
+}
+
+OpenRTM::PortStatus RecordBuffer::queueRecord(std::unique_ptr<InPortRecord> record)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_ring.full() && m_policy.full != FullPolicy::Overwrite) {

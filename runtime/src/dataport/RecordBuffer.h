@@ -26,6 +26,21 @@
 namespace RTC {
 namespace dataport {
 
+// The connection whose record the calling thread is putting, named by the
+// connection's InPortCdr object for the duration of a put.
+class ReceivingConnection {
+public:
+    explicit ReceivingConnection(const std::string& connector_id);
+    ~ReceivingConnection();
+    ReceivingConnection(const ReceivingConnection&) = delete;
+    ReceivingConnection& operator=(const ReceivingConnection&) = delete;
+    // The id, or "" outside a put.
+    static std::string current();
+
+private:
+    const std::string* m_previous;
+};
+
 class RecordBuffer {
 public:
     RecordBuffer(const std::string& port_name, RecordFactory factory, std::size_t length);
@@ -62,6 +77,13 @@ public:
     // buffer's lock; empty for none.
     void setOnReceived(std::function<void()> callback);
 
+    // Called on the receiving thread with each record a writer put (its CDR
+    // in this host's byte order) and what the buffer answered, outside the
+    // buffer's lock; for the port's connector listeners. Empty for none: the
+    // record is then not marshalled again.
+    using PutObserver = std::function<void(const cdrMemoryStream&, OpenRTM::PortStatus)>;
+    void setPutObserver(PutObserver observer);
+
     // The oldest waiting record, or null when none is waiting (after waiting
     // the read timeout, under the block empty policy).
     std::unique_ptr<InPortRecord> takeOldest();
@@ -96,6 +118,7 @@ private:
     bool decodeInto(InPortRecord& record, const unsigned char* data, std::size_t size,
                     ByteOrder order, bool& exact);
     OpenRTM::PortStatus queue(std::unique_ptr<InPortRecord> record);
+    OpenRTM::PortStatus queueRecord(std::unique_ptr<InPortRecord> record);
 
     const std::string m_portName;
     const RecordFactory m_factory;
@@ -107,6 +130,7 @@ private:
     std::condition_variable m_room; // puts blocked on a full ring
     std::condition_variable m_arrival; // reads blocked on an empty ring
     std::function<void()> m_onReceived;
+    PutObserver m_putObserver;
     // The ring's size, readable without the lock: components poll isNew every
     // cycle while writers' calls fill the ring.
     std::atomic<std::size_t> m_waiting{0};

@@ -18,11 +18,12 @@ constexpr auto idleTick = std::chrono::seconds(1);
 } // namespace
 
 PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target,
-                                                   double rate)
+                                                   double rate, bool externally_triggered)
     : m_owner(owner)
     , m_machine(target, 0)
     , m_rate(isAcceptedRate(rate) ? rate : defaultExecutionRate)
     , m_period(periodOf(m_rate))
+    , m_triggered(externally_triggered)
 { }
 
 PeriodicExecutionContext::~PeriodicExecutionContext()
@@ -120,9 +121,10 @@ void PeriodicExecutionContext::run()
         }
         if (m_quit)
             break;
-        // An idle component skips the ticks until woken, or until its idle tick.
+        // An idle component skips the ticks until woken, or until its idle
+        // tick; an externally triggered context has no ticks of its own.
         const auto tickAt = m_idle ? m_idleSince + idleTick : m_next;
-        const bool due = now >= tickAt;
+        const bool due = !m_triggered && now >= tickAt;
         if (m_cycling && (due || m_earlyCycles > 0)) {
             // Any cycle serves one early request; only a due one moves the
             // ticks. The deadline moves before the cycle, so a set_rate
@@ -155,7 +157,7 @@ void PeriodicExecutionContext::run()
         const auto deadline = tickAt;
         lock.unlock();
         bool timed_out = false;
-        if (cycling)
+        if (cycling && !m_triggered)
             timed_out = m_wake.waitUntil(seen, deadline);
         else
             m_wake.wait(seen);

@@ -26,7 +26,10 @@ class RTObject_impl;
 class PeriodicExecutionContext : public virtual POA_OpenRTM::ExtTrigExecutionContextService,
                                  public virtual PortableServer::RefCountServantBase {
 public:
-    PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate);
+    // externally_triggered: the middleware's ExtTrigExecutionContext; a cycle
+    // runs only for each tick() (and wake()), never on the clock.
+    PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target, double rate,
+                             bool externally_triggered = false);
     ~PeriodicExecutionContext() override;
     PeriodicExecutionContext(const PeriodicExecutionContext&) = delete;
     PeriodicExecutionContext& operator=(const PeriodicExecutionContext&) = delete;
@@ -106,6 +109,7 @@ private:
     bool m_cycling = true;
     bool m_idle = false; // set by idleUntilWoken, cleared by anything that may bring work
     std::chrono::steady_clock::time_point m_idleSince{};
+    const bool m_triggered;
     bool m_quit = false;
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};

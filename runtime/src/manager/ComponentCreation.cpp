@@ -6,6 +6,7 @@
 #include "ec/ExecutionRate.h"
 #include "coil/Log.h"
 #include "manager/ManagerConfig.h"
+#include <coil/LoggedValue.h>
 
 #include <fstream>
 #include <unistd.h>
@@ -20,6 +21,19 @@ std::string hostName()
     if (gethostname(name, sizeof name - 1) != 0)
         return "localhost";
     return name;
+}
+
+// exec_cxt.periodic.type: the periodic context, or the one driven by tick().
+bool externallyTriggered(const std::string& instance_name, const std::string& type)
+{
+    if (type.empty() || type == "PeriodicExecutionContext")
+        return false;
+    if (type == "ExtTrigExecutionContext")
+        return true;
+    log::warn(instance_name + ": exec_cxt.periodic.type \"" + coil::loggedValue(type) +
+              "\" is not available on this runtime (PeriodicExecutionContext or "
+              "ExtTrigExecutionContext); using PeriodicExecutionContext");
+    return false;
 }
 
 } // namespace
@@ -114,7 +128,12 @@ RTObject_impl* Manager::createComponent(const char* comp_args)
                      rate_problem);
     if (!rate_problem.empty())
         log::warn(instance_name + ": " + rate_problem);
-    comp->startExecutionContext(rate);
+    comp->startExecutionContext(
+        rate,
+        externallyTriggered(
+            instance_name,
+            properties.getProperty("exec_cxt.periodic.type",
+                                   m_impl->config.getProperty("exec_cxt.periodic.type"))));
 
     Hosted hosted{comp, type_name, factory.destroy, {}};
     RTObject_var ref = comp->getObjRef();

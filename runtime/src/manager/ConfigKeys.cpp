@@ -51,7 +51,7 @@ const std::vector<KnownKey>& knownKeys()
 
         // Execution contexts
         {"exec_cxt.periodic.rate", U::Read, V::Text}, // checked per component, with its bounds
-        {"exec_cxt.periodic.type", U::NotSupported, V::Text},
+        {"exec_cxt.periodic.type", U::Read, V::Text}, // checked per component
         {"exec_cxt.evdriven.type", U::NotSupported, V::Text},
         {"exec_cxt.sync_transition", U::NotSupported, V::Text},
         {"exec_cxt.sync_activation", U::NotSupported, V::Text},
@@ -78,7 +78,7 @@ const std::vector<KnownKey>& knownKeys()
         {"manager.ior_file", U::Read, V::Text},
         {"manager.components.preconnect", U::Read, V::Text},
         {"manager.components.preactivation", U::Read, V::Text},
-        {"manager.components.precreate", U::NotSupported, V::Text},
+        {"manager.components.precreate", U::Read, V::Text},
         {"manager.is_master", U::NotSupported, V::YesNo},
         {"manager.corba_servant", U::NotSupported, V::YesNo},
         {"manager.naming_formats", U::NotSupported, V::Text},
@@ -88,6 +88,9 @@ const std::vector<KnownKey>& knownKeys()
         {"manager.termination_waittime", U::NotSupported, V::Text},
         {"manager.supported_languages", U::NotSupported, V::Text},
         {"manager.language", U::NotSupported, V::Text},
+        {"manager.modules.load_path", U::Read, V::Text},
+        {"manager.modules.preload", U::Read, V::Text},
+        {"manager.preload.modules", U::Read, V::Text}, // the later releases' spelling
         {"manager.modules.**", U::NotSupported, V::Text},
         {"manager.local_service.**", U::NotSupported, V::Text},
         {"manager.os.**", U::NotSupported, V::Text},

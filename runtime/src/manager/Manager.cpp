@@ -158,11 +158,13 @@ bool Manager::activateManager()
         log::error(std::string("cannot activate the POA manager: ") + e._name());
         return false;
     }
+    m_impl->preloadModules(*this);
     if (m_impl->moduleInit != nullptr)
         m_impl->moduleInit(this);
     for (const auto& line : checkKeys(m_impl->programKeys, m_impl->declaredKeys))
         log::warn(line);
     m_impl->programKeys.clear();
+    m_impl->precreate(*this);
     m_impl->preConnect();
     m_impl->preActivate();
     return true;

@@ -65,6 +65,10 @@ struct Manager::Impl {
     RTC::PortService_ptr findPort(const std::string& port_name);
     void preConnect();
     void preActivate();
+    // manager.modules.preload (or manager.preload.modules) from
+    // manager.modules.load_path; manager.components.precreate.
+    void preloadModules(Manager& manager);
+    void precreate(Manager& manager);
     void serve();
     void finalize(Hosted& hosted);
     void shutdown();

@@ -251,10 +251,11 @@ TEST_F(PortAndConfigFaults, OutOfRangeConfigurationAndWrongRecordShapesFailTheCo
         SCOPED_TRACE(c.what);
         auto composer = startComposer();
         for (std::size_t i = 0; i + 1 < c.conf.size(); i += 2)
-            EXPECT_EQ(
-                composer->rtctl({"conf", composer->instance(), "set", c.conf[i], c.conf[i + 1]})
-                    .exitCode,
-                0);
+            EXPECT_EQ(composer
+                          ->rtctl({"conf", composer->instance(), "set", "--force", c.conf[i],
+                                   c.conf[i + 1]})
+                          .exitCode,
+                      0);
         composer->call("SkyplanControlServ", "SkyplanComposeMode", "SetSkyplanComposeMode", "1");
         composer->call("SkyplanControlServ", "SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger",
                        "1");

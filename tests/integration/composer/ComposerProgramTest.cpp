@@ -360,7 +360,7 @@ TEST_F(ComposerProgram, PersistingFaultRecoversFiveTimesThenStaysInError)
     const FrameSet good(frames, "good", 4);
 
     // A configuration that every composing cycle refuses.
-    rtctl({"conf", component, "set", "Coord_X_A", "258"});
+    rtctl({"conf", component, "set", "--force", "Coord_X_A", "258"});
     call("SkyplanComposeMode", "SetSkyplanComposeMode", 0);
     call("SkyplanCaptureTrigger", "ReqSkyplanCaptureTrigger", 1);
     rtctl({"call", component + ":SkyplanSystemContServ", "SkyplanReset", "ReqSkyplanReset", "1"});

@@ -45,9 +45,11 @@ TEST_F(RtctlAgainstStandins, CallFindsAReferenceGivenOnlyAtConnect)
         options.logName = std::string("service_") + keys;
         auto standin = startStandin("StandinServiceComp", "StandinService0", {}, options);
         const std::string port = "StandinService0:CounterServ";
-        CommandResult set = rtctl({"call", port, "counter", "SetCount", "42"});
+        const std::string idl = std::string(SKYPLAN_SOURCE_DIR) +
+            "/tests/integration/middleware-standins/StandinService.idl";
+        CommandResult set = rtctl({"call", port, "counter", "SetCount", "42", "--idl", idl});
         EXPECT_EQ(set.exitCode, 0) << set.describe();
-        CommandResult get = rtctl({"call", port, "counter", "GetCount"});
+        CommandResult get = rtctl({"call", port, "counter", "GetCount", "--idl", idl});
         EXPECT_EQ(get.exitCode, 0) << get.describe();
         EXPECT_EQ(get.out, "42\n");
         // Each call connected the port alone and left no connection behind.

@@ -33,14 +33,15 @@ protected:
 
     void setFailMode(int mode)
     {
-        CommandResult r = rtctl(
-            {"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", std::to_string(mode)});
+        CommandResult r = rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode",
+                                 std::to_string(mode), "--idl", kProbeIdl});
         ASSERT_EQ(r.exitCode, 0) << r.describe();
     }
 
     std::string cycles()
     {
-        CommandResult r = rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "GetCycles"});
+        CommandResult r =
+            rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "GetCycles", "--idl", kProbeIdl});
         EXPECT_EQ(r.exitCode, 0) << r.describe();
         return r.out;
     }

@@ -112,12 +112,15 @@ TEST(Naming, TwoProgramsListedAndDrivenSideBySide)
     ASSERT_EQ(runRtctl(ns.address(), {"activate", "OtherProbe0"}).exitCode, 0);
     ASSERT_EQ(runRtctl(ns.address(), {"conf", "OtherProbe0", "set", "gain", "3"}).exitCode, 0);
     EXPECT_TRUE(second->waitForOutput("OtherProbe0 cycle gain=3")) << second->describe();
-    ASSERT_EQ(
-        runRtctl(ns.address(), {"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "3"})
-            .exitCode,
-        0);
+    ASSERT_EQ(runRtctl(ns.address(),
+                       {"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "3", "--idl",
+                        kProbeIdl})
+                  .exitCode,
+              0);
     EXPECT_EQ(
-        runRtctl(ns.address(), {"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode"}).out,
+        runRtctl(ns.address(),
+                 {"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode", "--idl", kProbeIdl})
+            .out,
         "3\n");
 
     ls = runRtctl(ns.address(), {"ls"});

@@ -15,6 +15,10 @@
 
 namespace skyplan::test {
 
+// The probe's service IDL, for rtctl call --idl.
+inline const std::string kProbeIdl =
+    std::string(SKYPLAN_SOURCE_DIR) + "/tests/integration/runtime/ProbeControl.idl";
+
 inline std::string hostName()
 {
     char name[256] = {};

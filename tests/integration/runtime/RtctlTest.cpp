@@ -32,15 +32,15 @@ TEST_F(Rtctl, BadRequestsFailWithOneLine)
         {{"call", "RuntimeProbe0:ProbeControl", "nobody", "GetCycles"},
          1,
          "provides no interface nobody (interfaces: probe)"},
-        {{"call", "RuntimeProbe0:ProbeControl", "probe", "Missing"},
+        {{"call", "RuntimeProbe0:ProbeControl", "probe", "Missing", "--idl", kProbeIdl},
          1,
-         "interface probe has no operation Missing"},
-        {{"call", "RuntimeProbe0:ProbeControl", "probe", "Missing", "3"},
+         "interface Probe::ProbeControl has no operation Missing"},
+        {{"call", "RuntimeProbe0:ProbeControl", "probe", "Missing", "3", "--idl", kProbeIdl},
          1,
-         "interface probe has no operation Missing"},
-        {{"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "x"},
+         "interface Probe::ProbeControl has no operation Missing"},
+        {{"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "x", "--idl", kProbeIdl},
          2,
-         "\"x\" is not a 32-bit integer"},
+         "\"x\" is not an integer (long)"},
         {{"call", "RuntimeProbe0", "probe", "GetCycles"}, 2, "is not COMP:PORT"},
         {{"conf", "RuntimeProbe0", "get", "nope"}, 1, "has no configuration parameter nope"},
         {{"conf", "RuntimeProbe0", "set", "nope", "1"}, 1, "has no configuration parameter nope"},
@@ -82,11 +82,18 @@ TEST_F(Rtctl, CatShowsProfilePortsContextAndConfiguration)
 
 TEST_F(Rtctl, CallsSettersAndPrintsGetters)
 {
-    EXPECT_EQ(rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode"}).out, "0\n");
-    CommandResult set = rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "-7"});
+    EXPECT_EQ(
+        rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode", "--idl", kProbeIdl})
+            .out,
+        "0\n");
+    CommandResult set = rtctl(
+        {"call", "RuntimeProbe0:ProbeControl", "probe", "SetFailMode", "-7", "--idl", kProbeIdl});
     EXPECT_EQ(set.exitCode, 0) << set.describe();
     EXPECT_EQ(set.out, "");
-    EXPECT_EQ(rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode"}).out, "-7\n");
+    EXPECT_EQ(
+        rtctl({"call", "RuntimeProbe0:ProbeControl", "probe", "GetFailMode", "--idl", kProbeIdl})
+            .out,
+        "-7\n");
 }
 
 TEST_F(Rtctl, NamingServiceFromTheEnvironment)

@@ -207,7 +207,7 @@ TEST_F(TuneProgramTest, FaultFromAnotherToolIsNamedAndRecovered)
 {
     ASSERT_TRUE(waitForState("ACTIVE"));
     // Another tool sets a value the page would have refused.
-    composer->rtctl({"conf", "SkyplanComposer0", "set", "Coord_X_A", "300"});
+    composer->rtctl({"conf", "SkyplanComposer0", "set", "--force", "Coord_X_A", "300"});
     ASSERT_TRUE(waitForState("ERROR")) << composer->composer().describe();
     std::this_thread::sleep_for(200ms);
     const std::uint64_t frames_in_error = framesReceived();

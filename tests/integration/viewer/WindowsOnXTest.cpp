@@ -57,7 +57,7 @@ TEST_F(ViewerWindows, ShowModesAndSizesAreTakenAtActivation)
     ASSERT_TRUE(x.running());
     startViewer(x.display());
     expectRtctl({"conf", kViewer, "set", "B_showmode", "0"});
-    expectRtctl({"conf", kViewer, "set", "C_showsize", "4"});
+    expectRtctl({"conf", kViewer, "set", "--force", "C_showsize", "4"});
     expectRtctl({"conf", kViewer, "set", "D_showsize", "3"});
     activate();
 
