@@ -1,8 +1,7 @@
 // The data types rtctl reads and writes on data ports, each with its
-// TypeCode and its plain CDR from and to an any. A type the runtime gains
-// (the rest of the middleware's data type IDLs) is one line in the table in
-// DataCodecs.cpp; everything above it (print, inject --value/--json, log,
-// replay) works from the TypeCode.
+// TypeCode and its plain CDR from and to an any. Each type of the runtime's
+// data type IDLs is one line in the table in DataCodecs.cpp; everything above
+// it (print, inject --value/--json, log, replay) works from the TypeCode.
 #pragma once
 
 #include <omniORB4/CORBA.h>
@@ -28,7 +27,7 @@ struct DataCodec {
 // The codec of a port's dataport.data_type ("IDL:RTC/TimedLong:1.0", or
 // the short forms other middleware versions use); null when rtctl has none.
 const DataCodec* codecFor(const std::string& data_type);
-// "RTC::TimedLong, RTC::CameraImage, ...": what rtctl knows, for messages.
+// What rtctl knows, in a few words, for messages.
 std::string knownDataTypes();
 
 } // namespace rtctl

@@ -1,5 +1,7 @@
 #include "DynValue.h"
 
+#include "Utf8.h"
+
 namespace rtctl {
 
 namespace {
@@ -33,6 +35,10 @@ CORBA::TypeCode_ptr primitiveCode(TypeKind kind)
         return CORBA::TypeCode::_duplicate(CORBA::_tc_octet);
     case TypeKind::String:
         return CORBA::TypeCode::_duplicate(CORBA::_tc_string);
+    case TypeKind::WChar:
+        return CORBA::TypeCode::_duplicate(CORBA::_tc_wchar);
+    case TypeKind::WString:
+        return CORBA::TypeCode::_duplicate(CORBA::_tc_wstring);
     default:
         return CORBA::TypeCode::_nil();
     }
@@ -46,6 +52,22 @@ std::string lastName(const std::string& repo_id)
     if (begin == std::string::npos || colon == std::string::npos || colon <= begin)
         return repo_id;
     return repo_id.substr(begin + 1, colon - begin - 1);
+}
+
+// Wide text held as UTF-8 (checked) to and from the ORB's wide characters.
+std::basic_string<CORBA::WChar> wideOf(const Json& value)
+{
+    std::u32string points;
+    utf8CodePoints(value.get<std::string>(), points);
+    return {points.begin(), points.end()};
+}
+
+std::string utf8Of(const CORBA::WChar* wide)
+{
+    std::u32string points;
+    for (; *wide != 0; ++wide)
+        points.push_back(static_cast<char32_t>(*wide));
+    return utf8Text(points);
 }
 
 void fill(DynamicAny::DynAnyFactory_ptr factory, DynamicAny::DynAny_ptr dyn, const TypeSpec& type,
@@ -100,6 +122,12 @@ void fill(DynamicAny::DynAnyFactory_ptr factory, DynamicAny::DynAny_ptr dyn, con
         return;
     case TypeKind::String:
         dyn->insert_string(value.get<std::string>().c_str());
+        return;
+    case TypeKind::WChar:
+        dyn->insert_wchar(wideOf(value).at(0));
+        return;
+    case TypeKind::WString:
+        dyn->insert_wstring(wideOf(value).c_str());
         return;
     case TypeKind::Enum: {
         DynamicAny::DynEnum_var e = DynamicAny::DynEnum::_narrow(dyn);
@@ -170,6 +198,15 @@ Json read(const TypeSpec& type, DynamicAny::DynAny_ptr dyn)
     case TypeKind::String: {
         CORBA::String_var text = dyn->get_string();
         return std::string(text.in());
+    }
+    case TypeKind::WChar: {
+        const CORBA::WChar wide[] = {dyn->get_wchar(), 0};
+        // U+0000 is a wchar like any other; it would end the text.
+        return wide[0] == 0 ? std::string(1, '\0') : utf8Of(wide);
+    }
+    case TypeKind::WString: {
+        CORBA::WString_var text = dyn->get_wstring();
+        return utf8Of(text.in());
     }
     case TypeKind::Enum: {
         DynamicAny::DynEnum_var e = DynamicAny::DynEnum::_narrow(dyn);
@@ -284,6 +321,12 @@ TypePtr fromTypeCode(CORBA::TypeCode_ptr tc)
         break;
     case CORBA::tk_string:
         type->kind = TypeKind::String;
+        break;
+    case CORBA::tk_wchar:
+        type->kind = TypeKind::WChar;
+        break;
+    case CORBA::tk_wstring:
+        type->kind = TypeKind::WString;
         break;
     case CORBA::tk_alias: {
         CORBA::TypeCode_var content = tc->content_type();

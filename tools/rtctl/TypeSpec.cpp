@@ -50,6 +50,10 @@ std::string typeName(const TypeSpec& type)
         return "octet";
     case TypeKind::String:
         return "string";
+    case TypeKind::WChar:
+        return "wchar";
+    case TypeKind::WString:
+        return "wstring";
     case TypeKind::Sequence:
         return "sequence<" + typeName(*type.element) + ">";
     case TypeKind::Array:

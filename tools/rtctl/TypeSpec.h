@@ -24,6 +24,8 @@ enum class TypeKind {
     Char,
     Octet,
     String,
+    WChar,
+    WString,
     Sequence,
     Array,
     Enum,

@@ -1,8 +1,11 @@
 #include "TypedValue.h"
 
+#include "Utf8.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -105,8 +108,10 @@ Json integerFromText(const TypeSpec& type, const std::string& text, const std::s
 Json floatFromDouble(const TypeSpec& type, double value, const std::string& where,
                      const std::string& text)
 {
-    if (type.kind == TypeKind::Float && std::isfinite(value) &&
-        std::fabs(value) > std::numeric_limits<float>::max())
+    // What rounds to the largest float is a float (its shortest text, as
+    // print shows it, is above the largest float); halfway beyond is not.
+    constexpr double kBeyondFloat = 0x1.ffffffp127;
+    if (type.kind == TypeKind::Float && std::isfinite(value) && std::fabs(value) >= kBeyondFloat)
         refuse(where, text + " is out of range for float");
     if (type.kind == TypeKind::Float)
         return static_cast<double>(static_cast<float>(value));
@@ -139,6 +144,40 @@ Json enumFromName(const TypeSpec& type, const std::string& name, const std::stri
         names += (names.empty() ? "" : ", ") + e;
     }
     refuse(where, "\"" + name + "\" is not one of " + typeName(type) + " (" + names + ")");
+}
+
+std::string codePointName(char32_t c)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+}
+
+Json stringFromText(const std::string& text, const std::string& where)
+{
+    if (text.find('\0') != std::string::npos)
+        refuse(where, "a string cannot hold a NUL character");
+    return text;
+}
+
+// Wide characters travel as single UTF-16 units: the basic multilingual
+// plane, nothing beyond.
+Json wideFromText(const TypeSpec& type, const std::string& text, const std::string& where)
+{
+    std::u32string points;
+    if (!utf8CodePoints(text, points))
+        refuse(where, "the text is not UTF-8 (" + typeName(type) + ")");
+    if (type.kind == TypeKind::WChar && points.size() != 1)
+        refuse(where, "\"" + text + "\" is not one character");
+    for (char32_t c : points) {
+        if (c > 0xFFFF)
+            refuse(where,
+                   codePointName(c) + " is beyond what a " + typeName(type) +
+                       " carries (U+0000 to U+FFFF)");
+        if (c == 0 && type.kind == TypeKind::WString)
+            refuse(where, "a wstring cannot hold U+0000");
+    }
+    return text;
 }
 
 std::vector<std::string> splitCommas(const std::string& text)
@@ -204,6 +243,8 @@ std::string jsonNumber(const TypeSpec& type, const Json& value)
     const double d = value.get<double>();
     if (!std::isfinite(d))
         return "null"; // JSON has no infinities; text output shows them
+    if (d == 0 && std::signbit(d))
+        return "-0.0"; // "-0" would read back as the integer 0
     std::string text = type.kind == TypeKind::Float ? shortest(static_cast<float>(d)) : shortest(d);
     return text;
 }
@@ -267,7 +308,10 @@ Json parseValueText(const TypeSpec& type, const std::string& text)
             refuse(where, "\"" + text + "\" is not one character");
         return text;
     case TypeKind::String:
-        return text;
+        return stringFromText(text, where);
+    case TypeKind::WChar:
+    case TypeKind::WString:
+        return wideFromText(type, text, where);
     case TypeKind::Enum:
         return enumFromName(type, text, where);
     case TypeKind::Sequence:
@@ -317,7 +361,15 @@ Json checkJson(const TypeSpec& type, const Json& value, const std::string& where
         refuse(where, value.dump() + " is not one character");
     case TypeKind::String:
         if (value.is_string())
-            return value;
+            return stringFromText(value.get<std::string>(), where);
+        refuse(where, value.dump() + " is not a string");
+    case TypeKind::WChar:
+        if (value.is_string())
+            return wideFromText(type, value.get<std::string>(), where);
+        refuse(where, value.dump() + " is not one character");
+    case TypeKind::WString:
+        if (value.is_string())
+            return wideFromText(type, value.get<std::string>(), where);
         refuse(where, value.dump() + " is not a string");
     case TypeKind::Enum:
         if (value.is_string())
@@ -372,6 +424,8 @@ std::string formatText(const TypeSpec& type, const Json& value)
         return shortest(value.get<double>());
     case TypeKind::String:
     case TypeKind::Char:
+    case TypeKind::WChar:
+    case TypeKind::WString:
     case TypeKind::Enum:
         return value.get<std::string>();
     case TypeKind::Sequence:

@@ -21,8 +21,9 @@ struct ValueError : std::runtime_error {
 };
 
 // A value typed on the command line: integers (range-checked), floating
-// point, true/false, enumerator names, strings as they are; sequences as a
-// comma list ("1,2,3", "" for none) or JSON; structs as JSON.
+// point, true/false, enumerator names, strings as they are (wide ones as
+// UTF-8); sequences as a comma list ("1,2,3", "" for none) or JSON; structs
+// as JSON.
 Json parseValueText(const TypeSpec& type, const std::string& text);
 
 // A JSON value checked against the type and brought to its form: numbers in

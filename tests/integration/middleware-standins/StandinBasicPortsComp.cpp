@@ -2,18 +2,24 @@
 // counts on countOut (TimedLong, stamp = count seconds + count nanoseconds,
 // once per cycle while active) and echoes what longIn and imageIn bring to
 // longEcho and imageEcho. Each record taken in is said with its arrival
-// time (wall clock, ns), noted as it arrives.
+// time (wall clock, ns), noted as it arrives. For each type of a wide
+// selection (every basic type, extended and interface types), <Type>In is
+// echoed to <Type>Echo, each record said as "echo <Type>".
 #include "StandinHost.h"
 
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
+#include <rtm/idl/ExtendedDataTypesSkel.h>
+#include <rtm/idl/InterfaceDataTypesSkel.h>
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +52,54 @@ private:
     std::deque<long long> m_times;
 };
 
+class EchoPorts {
+public:
+    virtual ~EchoPorts() = default;
+    virtual void echo() = 0;
+};
+
+// The ports of one type, named by it: "IDL:RTC/TimedDouble:1.0" gives
+// TimedDoubleIn and TimedDoubleEcho.
+template <class T>
+class Echo : public EchoPorts {
+public:
+    explicit Echo(RTC::RTObject_impl& component)
+        : m_type(shortName(RTC::dataTypeName<T>()))
+        , m_inPort((m_type + "In").c_str(), m_in)
+        , m_outPort((m_type + "Echo").c_str(), m_out)
+    {
+        component.addInPort((m_type + "In").c_str(), m_inPort);
+        component.addOutPort((m_type + "Echo").c_str(), m_outPort);
+    }
+    void echo() override
+    {
+        while (m_inPort.read()) {
+            m_out = m_in;
+            m_outPort.write();
+            standin::say("echo " + m_type);
+        }
+    }
+
+private:
+    static std::string shortName(const std::string& repo_id)
+    {
+        const std::size_t slash = repo_id.rfind('/');
+        return repo_id.substr(slash + 1, repo_id.rfind(':') - slash - 1);
+    }
+
+    std::string m_type;
+    T m_in{};
+    T m_out{};
+    RTC::InPort<T> m_inPort;
+    RTC::OutPort<T> m_outPort;
+};
+
+template <class... T>
+void addEchoes(RTC::RTObject_impl& component, std::vector<std::unique_ptr<EchoPorts>>& out)
+{
+    (out.push_back(std::make_unique<Echo<T>>(component)), ...);
+}
+
 class StandinBasicPorts : public RTC::DataFlowComponentBase {
 public:
     explicit StandinBasicPorts(RTC::Manager* manager)
@@ -66,6 +120,14 @@ public:
         addOutPort("imageEcho", m_imageEchoOut);
         m_longInIn.setOnReceived([this] { m_longArrivals.note(); });
         m_imageInIn.setOnReceived([this] { m_imageArrivals.note(); });
+        using namespace RTC;
+        addEchoes<TimedState, TimedShort, TimedLong, TimedUShort, TimedULong, TimedFloat,
+                  TimedDouble, TimedChar, TimedWChar, TimedBoolean, TimedOctet, TimedString,
+                  TimedWString, TimedShortSeq, TimedLongSeq, TimedUShortSeq, TimedULongSeq,
+                  TimedFloatSeq, TimedDoubleSeq, TimedCharSeq, TimedWCharSeq, TimedBooleanSeq,
+                  TimedOctetSeq, TimedStringSeq, TimedWStringSeq, TimedPose2D, TimedGeometry3D,
+                  TimedCovariance2D, ActArrayMultiActuatorPos, CameraInfo, GPSData, GPSFixType,
+                  RangeData, MultiCameraImages>(*this, m_echoes);
         return RTC::RTC_OK;
     }
 
@@ -90,6 +152,8 @@ public:
                          std::to_string(m_imageIn.height) + " at " +
                          std::to_string(m_imageArrivals.take()));
         }
+        for (auto& echo : m_echoes)
+            echo->echo();
         return RTC::RTC_OK;
     }
 
@@ -107,6 +171,7 @@ private:
     RTC::OutPort<RTC::CameraImage> m_imageEchoOut;
     Arrivals m_longArrivals;
     Arrivals m_imageArrivals;
+    std::vector<std::unique_ptr<EchoPorts>> m_echoes;
 };
 
 } // namespace

@@ -120,6 +120,63 @@ TEST(TypedValue, ValuesPrintInTheirShortestExactForm)
     }
 }
 
+TypePtr kindOf(TypeKind kind)
+{
+    auto type = std::make_shared<TypeSpec>();
+    type->kind = kind;
+    return type;
+}
+
+// Wide characters are UTF-8 to the operator and single UTF-16 units on the
+// wire; floats take every value print shows of them, negative zero too.
+TEST(TypedValue, WideTextAndFloatLimitsConvertExactly)
+{
+    struct Case {
+        TypeKind kind;
+        const char* text;
+        const char* json; // the value held; "" when refused
+        const char* shown_or_reason;
+    } cases[] = {
+        {TypeKind::WChar, "\u20ac", "\"\u20ac\"", "\u20ac"},
+        {TypeKind::WChar, "\uffff", "\"\uffff\"", "\uffff"},
+        {TypeKind::WString, "gr\u00fc\u00dfe", "\"gr\u00fc\u00dfe\"", "gr\u00fc\u00dfe"},
+        {TypeKind::WString, "", "\"\"", ""},
+        {TypeKind::WChar, "ab", "", "\"ab\" is not one character"},
+        {TypeKind::WChar, "", "", "\"\" is not one character"},
+        {TypeKind::WChar, "\U0001F600", "", "U+1F600 is beyond what a wchar carries"},
+        {TypeKind::WString, "a\U00010000", "", "U+10000 is beyond what a wstring carries"},
+        {TypeKind::WString, "\xc3", "", "the text is not UTF-8 (wstring)"},
+        {TypeKind::Float, "3.4028235e38", "3.4028234663852886e+38", "3.4028235e+38"},
+        {TypeKind::Float, "-3.4028235e38", "-3.4028234663852886e+38", "-3.4028235e+38"},
+        {TypeKind::Float, "3.4028236e38", "", "3.4028236e38 is out of range for float"},
+        {TypeKind::Float, "1e-45", "1.401298464324817e-45", "1e-45"},
+        {TypeKind::Float, "-0", "-0.0", "-0"},
+        {TypeKind::Double, "-0", "-0.0", "-0"},
+        {TypeKind::Double, "5e-324", "5e-324", "5e-324"},
+    };
+    for (const Case& c : cases) {
+        TypePtr type = kindOf(c.kind);
+        if (*c.json == 0) {
+            try {
+                parseValueText(*type, c.text);
+                ADD_FAILURE() << c.text << " was taken";
+            } catch (const ValueError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.shown_or_reason), std::string::npos)
+                    << c.text << ": " << e.what();
+            }
+            continue;
+        }
+        Json value;
+        ASSERT_NO_THROW(value = parseValueText(*type, c.text)) << c.text;
+        EXPECT_EQ(value.dump(), c.json) << c.text;
+        EXPECT_EQ(formatText(*type, value), c.shown_or_reason) << c.text;
+        // What print --json shows reads back to the same value.
+        EXPECT_EQ(checkJson(*type, Json::parse(formatJson(*type, value))).dump(), c.json) << c.text;
+    }
+    EXPECT_THROW(checkJson(*kindOf(TypeKind::String), Json(std::string("a\0b", 3))), ValueError);
+    EXPECT_EQ(checkJson(*kindOf(TypeKind::Char), Json(std::string(1, '\0'))).dump(), "\"\\u0000\"");
+}
+
 TEST(ServiceSignatures, ReadsOperationsAndRefusesWhatIsNotSignatures)
 {
     std::vector<Interface> interfaces;
