@@ -5,6 +5,7 @@
 #define SKYPLAN_BENCH_BENCHPROCESSES_H
 
 #include <omniORB4/CORBA.h>
+#include <rtm/SecureTransport.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,13 +32,34 @@ inline std::uint64_t nowNs()
 }
 
 // An ORB listening on loopback that takes records of up to 64 MiB, its POA
-// manager active.
+// manager active; over TLS when $RTCTL_CONF names a file with the
+// corba.ssl.* keys, as the tools take them.
 inline CORBA::ORB_ptr initOrb(const char* program)
 {
-    const char* options[] = {program, "-ORBendPoint", "giop:tcp:127.0.0.1:", "-ORBgiopMaxMsgSize",
-                             "67108864"};
-    int argc = 5;
-    CORBA::ORB_ptr orb = CORBA::ORB_init(argc, const_cast<char**>(options));
+    std::vector<std::string> problems;
+    bool fatal = false;
+    RTC::tls::Settings tls = RTC::tls::toolSettings("", problems, fatal);
+    std::string problem;
+    if (fatal || !RTC::tls::prepareOrb(tls, problem)) {
+        std::fprintf(stderr, "%s: %s\n", program,
+                     problems.empty() ? problem.c_str() : problems.front().c_str());
+        std::exit(1);
+    }
+    std::vector<std::string> args = RTC::tls::orbArguments(
+        tls, {"-ORBendPoint", "giop:tcp:127.0.0.1:", "-ORBgiopMaxMsgSize", "67108864"});
+    std::string name = program;
+    std::vector<char*> argv{&name[0]};
+    for (std::string& arg : args)
+        argv.push_back(&arg[0]);
+    int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    // The TLS transport's notice that a plain ORB has no TLS is left out.
+    omniORB::setLogFunction([](const char* message) {
+        if (message != nullptr && !RTC::tls::isPlainOrbNotice(message))
+            std::fputs(message, stderr);
+    });
+    CORBA::ORB_ptr orb = CORBA::ORB_init(argc, argv.data());
+    omniORB::setLogFunction(nullptr);
     CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
     PortableServer::POA_var poa = PortableServer::POA::_narrow(root);
     PortableServer::POAManager_var manager = poa->the_POAManager();

@@ -1,13 +1,20 @@
 // Time per composite of the straightforward and the fast composition, on one
-// thread, on the composer's default count and on all cores, next to a baseline measured in the same run: one
-// memcpy of the bytes a composite touches (eight frames, the canvas, the
-// output). Then as the composer runs: paced at 30 (and 5) composites a second
-// with the caller asleep in between, warm and with the caches evicted before
-// each composite, CPU per composite against the straightforward composition
-// paced the same way. Prints figures and ratios; asserts nothing.
+// thread, on the composer's default count and on all cores, next to a
+// baseline measured in the same run: one memcpy of the bytes a composite
+// touches (eight frames, the canvas, the output). Then as the composer runs,
+// in runs that take the straightforward composition and the fast one (on the
+// default thread count and the other choice) in turn: back to back with the
+// caches evicted before each composite, paced at 30 composites a second with
+// the caller asleep in between, the same with the caches evicted, and paced
+// at 5 a second. Each such figure is the median of three runs; the composing
+// part is the time of the compose call alone, the CPU figure the process's
+// CPU per composite, wake-ups included. First the distinct cache lines one
+// composite touches, as the fast composition records them from its own plan.
+// Prints figures and ratios; asserts nothing.
 //   composition_bench [--paced-only | --paced-at RATE]
-// --paced-at prints only "straightforward MS fast MS" at RATE, warm, for
-// scripts that set the running program beside it.
+// --paced-at prints only "straightforward MS fast MS" (process CPU per
+// composite, median of three runs taken in turns) at RATE, warm, for scripts
+// that set the running program beside it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,19 +31,19 @@
 
 #include "Composition.h"
 #include "GroundPlaneGeometry.h"
+#include "LineTrace.h"
 
 namespace {
 
 using namespace skyplan;
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 7; // back to back, warm
+constexpr int kPacedRuns = 3; // every other mode, taken in turns
 
 struct Timing {
     double wallMs; // median over the runs, per composite
     double cpuMs; // process CPU time of the median run, per composite
 };
-
-constexpr int kPacedRuns = 3;
 
 double cpuSeconds()
 {
@@ -80,34 +87,97 @@ private:
     std::vector<unsigned char> buffer_;
 };
 
-// Process CPU per composite (all threads, wake-ups included) when composites
-// come at rate per second and the caller sleeps in between; median of runs.
-// Cold: caches evicted before each composite, the eviction not counted.
-double measurePaced(double rate, int perRun, bool cold, const std::function<void()>& once)
+struct Mode {
+    const char* name;
+    double rate; // composites a second; 0: back to back
+    bool cold; // caches evicted before each composite
+    int perRun;
+};
+
+struct RunResult {
+    double composeMs; // median time of the compose call alone
+    double cpuMs; // process CPU per composite, eviction not counted
+};
+
+// One run of a mode: perRun composites, the caller asleep between paced ones.
+RunResult runMode(const Mode& mode, int perRun, const std::function<void()>& once)
 {
     static CacheEvictor evictor;
     once();
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / rate));
-    std::vector<double> runs;
-    for (int r = 0; r < kPacedRuns; ++r) {
-        double evicting = 0;
-        auto next = std::chrono::steady_clock::now() + period;
-        const double cpu0 = cpuSeconds();
-        for (int i = 0; i < perRun; ++i) {
-            if (cold) {
-                const double e0 = cpuSeconds();
-                evictor.evict();
-                evicting += cpuSeconds() - e0;
-            }
-            once();
+        std::chrono::duration<double>(mode.rate > 0 ? 1.0 / mode.rate : 0.0));
+    std::vector<double> composing;
+    double evicting = 0;
+    auto next = std::chrono::steady_clock::now() + period;
+    const double cpu0 = cpuSeconds();
+    for (int i = 0; i < perRun; ++i) {
+        if (mode.cold) {
+            const double e0 = cpuSeconds();
+            evictor.evict();
+            evicting += cpuSeconds() - e0;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        once();
+        composing.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e3);
+        if (mode.rate > 0) {
             std::this_thread::sleep_until(next);
             next += period;
         }
-        runs.push_back((cpuSeconds() - cpu0 - evicting) * 1e3 / perRun);
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[kPacedRuns / 2];
+    const double cpu = (cpuSeconds() - cpu0 - evicting) * 1e3 / perRun;
+    std::nth_element(composing.begin(), composing.begin() + composing.size() / 2, composing.end());
+    return {composing[composing.size() / 2], cpu};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Contender {
+    std::string name;
+    int perRunDivisor; // the straightforward composition runs fewer composites
+    std::function<void()> once;
+    std::vector<double> composeMs, cpuMs;
+};
+
+// Every mode in runs that take the contenders in turn; medians of kPacedRuns,
+// ratios against the first contender (the straightforward composition).
+void printModes(std::vector<Contender>& contenders, const std::vector<Mode>& modes)
+{
+    const double load = [] {
+        double l = -1;
+        if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+            if (std::fscanf(f, "%lf", &l) != 1)
+                l = -1;
+            std::fclose(f);
+        }
+        return l;
+    }();
+    std::printf("\nas the composer runs: composing part (the compose call) and process CPU per "
+                "composite, median of %d runs taken in turns; load %.1f\n",
+                kPacedRuns, load);
+    for (const Mode& mode : modes) {
+        for (Contender& c : contenders)
+            c.composeMs.clear(), c.cpuMs.clear();
+        for (int r = 0; r < kPacedRuns; ++r)
+            for (Contender& c : contenders) {
+                const RunResult result =
+                    runMode(mode, std::max(8, mode.perRun / c.perRunDivisor), c.once);
+                c.composeMs.push_back(result.composeMs);
+                c.cpuMs.push_back(result.cpuMs);
+            }
+        const double straightCompose = median(contenders.front().composeMs);
+        const double straightCpu = median(contenders.front().cpuMs);
+        for (const Contender& c : contenders) {
+            const double compose = median(c.composeMs), cpu = median(c.cpuMs);
+            std::printf("%-18s %-30s composing %7.3f ms (%6.2fx faster)  cpu %7.3f ms (%6.2fx)\n",
+                        mode.name, c.name.c_str(), compose, straightCompose / compose, cpu,
+                        straightCpu / cpu);
+        }
+    }
 }
 
 // The sample frames when they can be read, otherwise fixed random frames.
@@ -137,53 +207,37 @@ void print(const char* name, const Timing& t, const Timing& base, double straigh
         name, t.wallMs, t.cpuMs, t.wallMs / base.wallMs, straightWall / t.wallMs);
 }
 
-} // namespace
-
-// Paced figures: what a composite costs the running composer.
-void printPaced(const Frames& frames, const CompositionSettings& settings,
-                std::vector<unsigned char>& out)
+void printLines(const char* name, const LineTrace& trace)
 {
-    const double load = [] {
-        double l = -1;
-        if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-            if (std::fscanf(f, "%lf", &l) != 1)
-                l = -1;
-            std::fclose(f);
-        }
-        return l;
-    }();
-    std::printf("paced: process CPU per composite, caller asleep between composites, median of %d "
-                "runs; load %.1f\n",
-                kPacedRuns, load);
-    ReferenceComposition straight(1);
-    const int defaultThreads = defaultCompositionThreads();
-    // The default beside the other choice the composer could make.
-    const int otherThreads = defaultThreads == 1 ? 2 : 1;
-    FastComposition fastDefault(defaultThreads), fastOther(otherThreads);
-    auto threadCount = [](int n) { return std::to_string(n) + (n == 1 ? " thread" : " threads"); };
-    auto compose = [&](auto& composer) {
-        return [&] { composer.compose(frames, settings, out.data(), nullptr); };
-    };
-    struct Line {
-        const char* mode;
-        double rate;
-        bool cold;
-        int perRun;
-    };
-    const Line lines[] = {
-        {"30/s warm", 30, false, 60}, {"30/s cold", 30, true, 60}, {"5/s warm", 5, false, 15}};
-    for (const Line& line : lines) {
-        const double s1 =
-            measurePaced(line.rate, std::max(10, line.perRun / 4), line.cold, compose(straight));
-        const double fd = measurePaced(line.rate, line.perRun, line.cold, compose(fastDefault));
-        const double fo = measurePaced(line.rate, line.perRun, line.cold, compose(fastOther));
-        std::printf("%-10s straightforward 1 thread %7.3f ms | fast %s (composer default) %6.3f "
-                    "ms, %5.2fx faster"
-                    " | fast %s %6.3f ms, %5.2fx faster\n",
-                    line.mode, s1, threadCount(defaultThreads).c_str(), fd, s1 / fd,
-                    threadCount(otherThreads).c_str(), fo, s1 / fo);
-    }
+    std::printf("%-26s %6zu lines (%.2f MB): tables %6zu  frames %6zu  warped scratch %6zu  "
+                "output %6zu\n",
+                name, trace.lines(), double(trace.lines() * kTracedLineBytes) / 1e6,
+                trace.lines(TracedData::Tables), trace.lines(TracedData::Frames),
+                trace.lines(TracedData::Scratch), trace.lines(TracedData::Output));
 }
+
+// The lines of one composite after one untraced composite with the same
+// input, as the composer composes them one after another.
+void printLinesOf(const char* name, const Frames& frames, const CompositionSettings& settings,
+                  unsigned char* out)
+{
+    FastComposition fast(1);
+    fast.compose(frames, settings, out, nullptr);
+    LineTrace trace;
+    std::string error;
+    if (!fast.composeTraced(frames, settings, out, trace, &error)) {
+        std::printf("%s: %s\n", name, error.c_str());
+        return;
+    }
+    printLines(name, trace);
+}
+
+std::string threadCount(int n)
+{
+    return std::to_string(n) + (n == 1 ? " thread" : " threads");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -197,28 +251,50 @@ int main(int argc, char** argv)
     const CompositionSettings settings = defaultCompositionSettings();
     std::vector<unsigned char> out(kCompositeBytes);
 
+    ReferenceComposition straight1(1);
+    const int defaultThreads = defaultCompositionThreads();
+    // The default beside the other choice the composer could make.
+    const int otherThreads = defaultThreads == 1 ? 2 : 1;
+    FastComposition fastDefault(defaultThreads), fastOther(otherThreads);
+    auto compose = [&](auto& composer) {
+        return [&] { composer.compose(frames, settings, out.data(), nullptr); };
+    };
+
     if (pacedAt > 0) {
-        ReferenceComposition straight(1);
-        FastComposition fast(defaultCompositionThreads());
         const int count = std::max(10, int(pacedAt * 2));
-        const double s = measurePaced(pacedAt, std::max(5, count / 4), false, [&] {
-            straight.compose(frames, settings, out.data(), nullptr);
-        });
-        const double f = measurePaced(pacedAt, count, false,
-                                      [&] { fast.compose(frames, settings, out.data(), nullptr); });
-        std::printf("straightforward %.3f fast %.3f\n", s, f);
+        const Mode mode{"", pacedAt, false, count};
+        std::vector<double> s, f;
+        for (int r = 0; r < kPacedRuns; ++r) {
+            s.push_back(runMode(mode, std::max(5, count / 4), compose(straight1)).cpuMs);
+            f.push_back(runMode(mode, count, compose(fastDefault)).cpuMs);
+        }
+        std::printf("straightforward %.3f fast %.3f\n", median(s), median(f));
         return 0;
     }
+
+    std::vector<Contender> contenders = {
+        {"straightforward, 1 thread", 8, compose(straight1), {}, {}},
+        {"fast, " + threadCount(defaultThreads) + " (default)", 1, compose(fastDefault), {}, {}},
+        {"fast, " + threadCount(otherThreads), 1, compose(fastOther), {}, {}},
+    };
+    const std::vector<Mode> modes = {{"cold, back to back", 0, true, 60},
+                                     {"paced 30/s", 30, false, 60},
+                                     {"paced 30/s, cold", 30, true, 60},
+                                     {"paced 5/s", 5, false, 15}};
+    std::printf(
+        "distinct cache lines one composite touches (default configuration, sample frames):\n");
+    printLinesOf("fast, 1 thread", frames, settings, out.data());
     if (pacedOnly) {
-        printPaced(frames, settings, out);
+        printModes(contenders, modes);
         return 0;
     }
+
     const std::size_t touched = std::size_t(kSlotCount) * kFrameWidth * kFrameHeight * 3 +
         std::size_t(kCanvasWidth) * kCanvasHeight * 3 + kCompositeBytes;
     std::vector<unsigned char> from(touched, 1), to(touched);
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    std::printf("composites of 8 frames 320x240 -> 471x495, default configuration; median of %d "
-                "runs; %d cores\n",
+    std::printf("\nback to back: composites of 8 frames 320x240 -> 471x495, default "
+                "configuration; median of %d runs; %d cores\n",
                 kRuns, cores);
 
     const Timing base = measure(400, [&] { std::memcpy(to.data(), from.data(), touched); });
@@ -228,14 +304,13 @@ int main(int argc, char** argv)
     auto timeComposer = [&](auto& composer, int perRun) {
         return measure(perRun, [&] { composer.compose(frames, settings, out.data(), nullptr); });
     };
-    ReferenceComposition straight1(1), straightAll(0);
+    ReferenceComposition straightAll(0);
     const Timing s1 = timeComposer(straight1, 40);
     const Timing sAll = timeComposer(straightAll, 40);
     print("straightforward, 1 thread", s1, base, s1.wallMs);
     print("straightforward, all cores", sAll, base, s1.wallMs);
 
     // One thread, the composer's default, then more threads up to all cores.
-    const int defaultThreads = defaultCompositionThreads();
     std::vector<int> counts;
     for (int n : {1, 2, 4, 8, cores, defaultThreads})
         if (n <= cores)
@@ -246,7 +321,7 @@ int main(int argc, char** argv)
     for (int n : counts) {
         FastComposition composer(n);
         fast.push_back(timeComposer(composer, 300));
-        std::string name = "fast, " + std::to_string(n) + (n == 1 ? " thread" : " threads");
+        std::string name = "fast, " + threadCount(n);
         if (n == defaultThreads)
             name += " (composer default)";
         if (n == cores)
@@ -257,10 +332,8 @@ int main(int argc, char** argv)
     for (std::size_t i = 1; i < counts.size(); ++i)
         std::printf(" %.2fx on %d", fast[i].cpuMs / fast[0].cpuMs, counts[i]);
     std::printf("\n");
-    const Timing& f1 = fast.front();
-    const Timing& fAll = fast.back();
     std::printf("fast vs straightforward: %.2fx on 1 thread, %.2fx on all cores (wall)\n",
-                s1.wallMs / f1.wallMs, sAll.wallMs / fAll.wallMs);
-    printPaced(frames, settings, out);
+                s1.wallMs / fast.front().wallMs, sAll.wallMs / fast.back().wallMs);
+    printModes(contenders, modes);
     return 0;
 }

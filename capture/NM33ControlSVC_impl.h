@@ -12,6 +12,8 @@ public:
     virtual ~NM33ChangeModeSVC_impl();
     virtual void SetNM33ChangeMode(CORBA::Long mode);
     virtual CORBA::Long GetNM33ChangeMode();
+    // Runs after every set (see skyplan::ControlValue::onSet).
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;
@@ -24,6 +26,8 @@ public:
     virtual ~NM33CaptureModeSVC_impl();
     virtual void SetNM33CaptureMode(CORBA::Long mode);
     virtual CORBA::Long GetNM33CaptureMode();
+    // Runs after every set (see skyplan::ControlValue::onSet).
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;
@@ -36,6 +40,8 @@ public:
     virtual ~NM33CaptureTriggerSVC_impl();
     virtual void ReqNM33CaptureTrigger(CORBA::Long trigger);
     virtual CORBA::Long GetNM33CaptureTrigger();
+    // Runs after every set (see skyplan::ControlValue::onSet).
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;
@@ -48,6 +54,8 @@ public:
     virtual ~NM33CameraResetSVC_impl();
     virtual void ReqNM33CaptureReset(CORBA::Long reset);
     virtual CORBA::Long GetNM33CaptureReset();
+    // Runs after every set (see skyplan::ControlValue::onSet).
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;

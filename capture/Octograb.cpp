@@ -50,6 +50,13 @@ RTC::ReturnCode_t Octograb::onInitialize()
         "NM33CameraReset", "NM33CameraSystemContServ::NM33CameraReset", m_NM33CameraReset);
     addPort(m_NM33CameraControlServPort);
     addPort(m_NM33CameraSystemContServPort);
+    // A control call wakes the cycle: while it captures nothing it rests
+    // between calls (onExecute).
+    const auto wake = [this] { wakeExecution(); };
+    m_NM33ChangeMode.onSet(wake);
+    m_NM33CaptureMode.onSet(wake);
+    m_NM33CaptureTrigger.onSet(wake);
+    m_NM33CameraReset.onSet(wake);
 
     bindParameter("SerialNo_A", m_SerialNo_A, "NM33-036233");
     bindParameter("SerialNo_B", m_SerialNo_B, "NM33-036235");
@@ -136,6 +143,8 @@ RTC::ReturnCode_t Octograb::onExecute(RTC::UniqueId)
         }
         m_MultiCaptureDataOutOut.write();
         skyplan::reportFps();
+    } else {
+        idleUntilWoken(); // until the next control call
     }
 
     m_recovery.cycleCompleted();

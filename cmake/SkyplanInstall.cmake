@@ -99,6 +99,8 @@ endif()
 # install time, so they are written then.
 install(CODE "
   set(SKYPLAN_UNIT_TEMPLATES \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/systemd\")
+  set(SKYPLAN_TLS_TEMPLATES \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/tls\")
+  set(SKYPLAN_LIBARCH \"${CMAKE_LIBRARY_ARCHITECTURE}\")
   set(SKYPLAN_SERVICE_USER \"${SKYPLAN_SERVICE_USER}\")
   set(SKYPLAN_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(SKYPLAN_DATADIR \"${CMAKE_INSTALL_DATADIR}\")

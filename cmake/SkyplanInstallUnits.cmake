@@ -20,3 +20,11 @@ foreach(unit system/skyplan-capture.service system/skyplan-composer.service syst
   configure_file("${SKYPLAN_UNIT_TEMPLATES}/${unit}.in" "${root}/${unit}" @ONLY)
   message(STATUS "Installing: ${root}/${unit}")
 endforeach()
+# The naming service over TLS: a drop-in to put in place of the loopback one,
+# and the transport's settings, as examples beside the conf files.
+set(SKYPLAN_OMNISSL_LIBRARY "/usr/lib/${SKYPLAN_LIBARCH}/libomnisslTP4.so.2")
+set(share "$ENV{DESTDIR}${SKYPLAN_CONF}")
+configure_file("${SKYPLAN_TLS_TEMPLATES}/omniorb-nameserver-tls.conf.in" "${share}/omniorb-nameserver-tls.conf" @ONLY)
+configure_file("${SKYPLAN_TLS_TEMPLATES}/omninames-tls.cfg" "${share}/omninames-tls.cfg" COPYONLY)
+message(STATUS "Installing: ${share}/omniorb-nameserver-tls.conf")
+message(STATUS "Installing: ${share}/omninames-tls.cfg")

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace skyplan {
 
@@ -32,7 +33,13 @@ public:
     {
         m_value.store(controlValueInRange(requested, m_lowest, m_highest, m_fallback),
                       std::memory_order_relaxed);
+        if (m_onSet)
+            m_onSet();
     }
+
+    // Called after every set, on the setter's thread: the component wakes its
+    // cycle, which then reads the value. Given before any setter can run.
+    void onSet(std::function<void()> hook) { m_onSet = std::move(hook); }
 
     std::int32_t get() const { return m_value.load(std::memory_order_relaxed); }
 
@@ -41,6 +48,7 @@ private:
     const std::int32_t m_lowest;
     const std::int32_t m_highest;
     const std::int32_t m_fallback;
+    std::function<void()> m_onSet;
 };
 
 } // namespace skyplan

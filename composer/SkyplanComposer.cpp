@@ -58,6 +58,14 @@ RTC::ReturnCode_t SkyplanComposer::onInitialize()
     // A record is composed on arrival; the periodic cycle stays for the
     // control requests and error recovery.
     m_MultiCaptureDataInIn.setOnReceived([this] { wakeExecution(); });
+    // So do control calls: between them and records the cycle has nothing
+    // to do and rests (onExecute).
+    const auto wake = [this] { wakeExecution(); };
+    m_SkyplanComposeMode.onSet(wake);
+    m_SkyplanCaptureMode.onSet(wake);
+    m_SkyplanCaptureTrigger.onSet(wake);
+    m_SkyplanProgress.onSet(wake);
+    m_SkyplanReset.onSet(wake);
     const coil::Properties& settings = RTC::Manager::instance().getConfig();
     m_copyStamp = skyplan::settingIsTrue(settings.getProperty(skyplan::kTimestampsKey));
     m_compositionCpu.setEnabled(
@@ -129,7 +137,12 @@ RTC::ReturnCode_t SkyplanComposer::onExecute(RTC::UniqueId)
     if (!readControlRequests(action))
         return RTC::RTC_ERROR;
 
-    switch (skyplan::runComposerCycle(action, m_cycleSteps, m_console)) {
+    const skyplan::CycleResult result = skyplan::runComposerCycle(action, m_cycleSteps, m_console);
+    // Until the next record or control call there is nothing to do.
+    if (result != skyplan::CycleResult::Failed &&
+        (!skyplan::capturesImages(action) || !m_MultiCaptureDataInIn.isNew()))
+        idleUntilWoken();
+    switch (result) {
     case skyplan::CycleResult::Completed:
         m_recovery.cycleCompleted();
         return RTC::RTC_OK;

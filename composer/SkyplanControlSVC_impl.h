@@ -14,6 +14,7 @@ public:
     ~SkyplanComposeModeSVC_impl() override;
     void SetSkyplanComposeMode(CORBA::Long mode) override;
     CORBA::Long GetSkyplanComposeMode() override;
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;
@@ -26,6 +27,7 @@ public:
     ~SkyplanCaptureModeSVC_impl() override;
     void SetSkyplanCaptureMode(CORBA::Long mode) override;
     CORBA::Long GetSkyplanCaptureMode() override;
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;
@@ -38,6 +40,7 @@ public:
     ~SkyplanCaptureTriggerSVC_impl() override;
     void ReqSkyplanCaptureTrigger(CORBA::Long trigger) override;
     CORBA::Long GetSkyplanCaptureTrigger() override;
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;
@@ -50,6 +53,7 @@ public:
     ~SkyplanProgressSVC_impl() override;
     void SetSkyplanProgressSts(CORBA::Long status) override;
     CORBA::Long GetSkyplanProgressSts() override;
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;
@@ -62,6 +66,7 @@ public:
     ~SkyplanResetSVC_impl() override;
     void ReqSkyplanReset(CORBA::Long request) override;
     CORBA::Long GetSkyplanReset() override;
+    void onSet(std::function<void()> hook) { m_value.onSet(std::move(hook)); }
 
 private:
     skyplan::ControlValue m_value;

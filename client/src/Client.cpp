@@ -1,7 +1,10 @@
 #include <client/Client.h>
 
 #include <omniORB4/Naming.hh>
+#include <rtm/SecureTransport.h>
 #include <rtm/idl/SDOPackageSkel.h>
+
+#include <cstdio>
 
 #include <functional>
 #include <sstream>
@@ -47,21 +50,81 @@ CosNaming::Name toName(const std::string& path)
 
 } // namespace
 
-CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host)
+namespace {
+
+RTC::tls::Settings& toolTls()
 {
-    const std::string endpoint = "giop:tcp:" + endpoint_host + ":";
-    const char* options[][2] = {
-        {"giopMaxMsgSize", "67108864"},
-        {"clientCallTimeOutPeriod", "30000"},
-        // A host that is down costs 3 s to find out, not the call timeout.
-        {"clientConnectTimeOutPeriod", "3000"},
-        // Tools that ask many hosts at once bound each asking thread.
-        {"supportPerThreadTimeOut", "1"},
-        {"endPoint", endpoint.c_str()},
-        {nullptr, nullptr},
-    };
-    int argc = 0;
-    return CORBA::ORB_init(argc, nullptr, "omniORB4", options);
+    static RTC::tls::Settings settings;
+    return settings;
+}
+
+// omniORB's lines at ORB start, less the TLS transport's notice that it is
+// not configured, which a plain tool does not need to show.
+void passOrbMessage(const char* message)
+{
+    if (message != nullptr && !RTC::tls::isPlainOrbNotice(message))
+        std::fputs(message, stderr);
+}
+
+} // namespace
+
+CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host, const std::string& conf_file)
+{
+    std::vector<std::string> problems;
+    bool fatal = false;
+    RTC::tls::Settings settings = RTC::tls::toolSettings(conf_file, problems, fatal);
+    std::string problem;
+    if (!fatal && !RTC::tls::prepareOrb(settings, problem)) {
+        problems.push_back(problem);
+        fatal = true;
+    }
+    if (fatal) {
+        std::string text;
+        for (const auto& line : problems)
+            text += (text.empty() ? "" : "; ") + line;
+        throw Error(text);
+    }
+    for (const auto& line : problems)
+        std::fprintf(stderr, "warning: %s\n", line.c_str());
+    toolTls() = settings;
+
+    std::vector<std::string> args = RTC::tls::orbArguments(
+        settings,
+        {"-ORBgiopMaxMsgSize", "67108864", "-ORBclientCallTimeOutPeriod", "30000",
+         // A host that is down costs 3 s to find out, not the call timeout.
+         "-ORBclientConnectTimeOutPeriod", "3000",
+         // Tools that ask many hosts at once bound each asking thread.
+         "-ORBsupportPerThreadTimeOut", "1", "-ORBendPoint", "giop:tcp:" + endpoint_host + ":"});
+    std::vector<char*> argv;
+    static std::string program = "tool";
+    argv.push_back(&program[0]);
+    for (auto& arg : args)
+        argv.push_back(&arg[0]);
+    int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    omniORB::setLogFunction(passOrbMessage);
+    CORBA::ORB_ptr orb = CORBA::ORB::_nil();
+    try {
+        orb = CORBA::ORB_init(argc, argv.data());
+    } catch (...) {
+        omniORB::setLogFunction(nullptr);
+        throw;
+    }
+    omniORB::setLogFunction(nullptr);
+    return orb;
+}
+
+std::string namingLocation(const std::string& host_port)
+{
+    return RTC::tls::reachableLocation(toolTls(),
+                                       (namingOverTls() ? "corbaloc:ssliop:" : "corbaloc:iiop:") +
+                                           host_port + "/NameService");
+}
+
+bool& namingOverTls()
+{
+    static bool over_tls = false;
+    return over_tls;
 }
 
 PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb)
@@ -134,7 +197,7 @@ Client::Client(CORBA::ORB_ptr orb, std::string default_ns)
 
 CORBA::Object_ptr Client::rootContext(const std::string& ns)
 {
-    std::string location = "corbaloc:iiop:" + ns + "/NameService";
+    std::string location = namingLocation(ns);
     try {
         CORBA::Object_var obj = m_orb->string_to_object(location.c_str());
         CosNaming::NamingContext_var root = CosNaming::NamingContext::_narrow(obj);
@@ -197,11 +260,20 @@ std::vector<ComponentEntry> Client::listComponents(const std::string& ns)
 CORBA::Object_ptr Client::resolveBinding(const std::string& spec, std::string& full_path)
 {
     ComponentPath path;
-    if (!parseComponentPath(spec, m_ns, path))
+    // A stringified reference names the component without a naming service.
+    const bool by_reference = spec.compare(0, 4, "IOR:") == 0;
+    if (!by_reference && !parseComponentPath(spec, m_ns, path))
         throw UsageError("\"" + spec + "\" is not a component name or path");
     CORBA::Object_var object;
     std::string found_path;
-    if (path.shortName) {
+    if (by_reference) {
+        try {
+            object = m_orb->string_to_object(spec.c_str());
+        } catch (const CORBA::Exception& e) {
+            throw UsageError("not a valid object reference (" + exceptionText(e) + ")");
+        }
+        found_path = "the component of that reference";
+    } else if (path.shortName) {
         std::vector<ComponentEntry> matches;
         for (auto& entry : listComponents(path.nameServer)) {
             std::size_t slash = entry.path.rfind('/');

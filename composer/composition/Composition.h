@@ -9,6 +9,8 @@
 
 namespace skyplan {
 
+class LineTrace;
+
 constexpr int kSlotCount = 8;
 constexpr int kFrameWidth = 320;
 constexpr int kFrameHeight = 240;
@@ -88,6 +90,12 @@ public:
     // Works out the maps and the plan for settings ahead of the first compose
     // with them, which otherwise takes tens of milliseconds longer.
     void prepare(const CompositionSettings& settings);
+
+    // compose, recording in trace the distinct cache lines the composite
+    // touches, from the plan and map entries the kernels follow. Far slower;
+    // for benchmarks. Only on a one-thread composition.
+    bool composeTraced(const Frames& frames, const CompositionSettings& settings,
+                       unsigned char* out, LineTrace& trace, std::string* error);
 
     // CPU time the worker threads have used so far; the calling thread's share
     // is the caller's to measure.

@@ -23,6 +23,7 @@
 #include "CompositionPlan.h"
 #include "EmptyPixels.h"
 #include "GroundPlaneGeometry.h"
+#include "LineTrace.h"
 #include "WorkerPool.h"
 
 namespace skyplan {
@@ -140,6 +141,9 @@ struct FastComposition::State {
     // Per composite.
     const Frames* frames = nullptr;
     std::uint8_t* out = nullptr;
+    // Records the lines of a traced composite; the passes look at it only in
+    // their traced instances (Traced = true), one thread at a time.
+    LineTrace* trace = nullptr;
 
     // Per entry of a map from a frame: its sample reads only outside the frame.
     static void findOutside(const SampleMap& map, std::vector<std::uint8_t>* black)
@@ -228,6 +232,7 @@ struct FastComposition::State {
         return {warped[slot].data(), kFrameWidth, kFrameHeight, kFrameStride};
     }
 
+    template <bool Traced>
     void warpWholeItem(int item)
     {
         const int slot = wholeWarpItems[item] / kWarpBands,
@@ -235,6 +240,14 @@ struct FastComposition::State {
         const cv::Rect rows(0, band * kWarpBandRows, kFrameWidth,
                             std::min(kWarpBandRows, kFrameHeight - band * kWarpBandRows));
         warpRect(frame(slot), groundMap, rows, warped[slot].data(), kFrameStride);
+        if constexpr (Traced) {
+            for (int y = rows.y; y < rows.y + rows.height; ++y) {
+                traceSampleRow(*trace, TracedData::Frames, frame(slot), groundMap,
+                               std::size_t(y) * kFrameWidth, kFrameWidth);
+                trace->touch(TracedData::Scratch,
+                             warped[slot].data() + std::size_t(y) * kFrameStride, kFrameStride);
+            }
+        }
     }
 
     void planWholeWarp()
@@ -246,20 +259,31 @@ struct FastComposition::State {
                     wholeWarpItems[wholeWarpItemCount++] = slot * kWarpBands + band;
     }
 
+    template <bool Traced>
     void warpGroup(int group)
     {
         for (const WarpRun* w = plan.warpGroupBegin(group); w != plan.warpGroupEnd(group); ++w) {
             const std::size_t first = std::size_t(w->row) * kFrameWidth + w->column;
             sampleRow(frame(w->slot), groundMap, first, w->count,
                       warped[w->slot].data() + first * 3);
+            if constexpr (Traced) {
+                trace->touch(TracedData::Tables, w, sizeof *w);
+                traceSampleRow(*trace, TracedData::Frames, frame(w->slot), groundMap, first,
+                               w->count);
+                trace->touch(TracedData::Scratch, warped[w->slot].data() + first * 3,
+                             std::size_t(w->count) * 3);
+            }
         }
     }
 
     // The slot's sample at map index, whatever the slot's kind. Through the
     // warped image it is read there after a whole warp; otherwise its four
     // taps are warped here, as pass 1 warped only what primary samples read.
+    template <bool Traced>
     std::uint32_t sampleSlot(int slot, std::size_t index) const
     {
+        if constexpr (Traced)
+            traceSlot(slot, index);
         if (hasDirect[slot])
             return samplePackedValue(frame(slot), direct[slot], index);
         const SampleMap& turn = rotation[slot];
@@ -277,6 +301,28 @@ struct FastComposition::State {
                              : 0;
         }
         return blendTaps(taps, turn.table[index]);
+    }
+
+    // What sampleSlot(slot, index) reads.
+    void traceSlot(int slot, std::size_t index) const
+    {
+        if (hasDirect[slot])
+            return traceSample(*trace, TracedData::Frames, frame(slot), direct[slot], index);
+        const SampleMap& turn = rotation[slot];
+        if (warpWhole)
+            return traceSample(*trace, TracedData::Scratch, warpedImage(slot), turn, index);
+        trace->touch(TracedData::Tables, &turn.packed[index], sizeof(std::uint32_t));
+        if (turn.packed[index] & kPackedOutside)
+            return;
+        trace->touch(TracedData::Tables, &turn.xy[2 * index], 2 * sizeof(std::int16_t));
+        trace->touch(TracedData::Tables, &turn.table[index], sizeof(std::uint16_t));
+        const int sx = turn.xy[2 * index], sy = turn.xy[2 * index + 1];
+        for (int k = 0; k < 4; ++k) {
+            const int x = sx + (k & 1), y = sy + (k >> 1);
+            if (x >= 0 && y >= 0 && x < kFrameWidth && y < kFrameHeight)
+                traceSample(*trace, TracedData::Frames, frame(slot), groundMap,
+                            std::size_t(y) * kFrameWidth + std::size_t(x));
+        }
     }
 
     // The layer-2 slots covering one output row: turned-pixel index of each
@@ -305,6 +351,7 @@ struct FastComposition::State {
     // place it: every candidate before its primary is black whatever the
     // frames, so it shows the first non-empty sample of the layer-2 slots
     // after the primary in the order H, B, F, D, else background.
+    template <bool Traced>
     void placeAfterPrimary(const Layer2Row& row, int primary, int column, std::uint8_t* d) const
     {
         const auto k0 = std::find(kLayer2Slots.begin(), kLayer2Slots.end(), primary);
@@ -314,9 +361,11 @@ struct FastComposition::State {
                 continue;
             const int slot = kLayer2Slots[k];
             const std::size_t index = std::size_t(row.indexOfColumn0[k] + column);
+            if constexpr (Traced)
+                trace->touch(TracedData::Tables, &black[slot][index], 1);
             if (black[slot][index])
                 continue;
-            const std::uint32_t value = sampleSlot(slot, index);
+            const std::uint32_t value = sampleSlot<Traced>(slot, index);
             if (!isEmptyValue(value)) {
                 storePixel(d, value);
                 return;
@@ -326,6 +375,7 @@ struct FastComposition::State {
     }
 
     // One output row; returns how many of its pixels were placed after their primary.
+    template <bool Traced>
     int placeRow(int outRow)
     {
         std::uint8_t* row = out + std::size_t(outRow) * kOutStride;
@@ -333,6 +383,8 @@ struct FastComposition::State {
         const OutputRun* end = plan.rowEnd(outRow);
         for (const OutputRun* run = begin; run != end; ++run) {
             std::uint8_t* d = row + std::size_t(run->column) * 3;
+            if constexpr (Traced)
+                traceRun(*run, d);
             if (run->slot == kNoSlot) {
                 std::memset(d, kBackground, std::size_t(run->count) * 3);
             } else if (hasDirect[run->slot]) {
@@ -352,23 +404,40 @@ struct FastComposition::State {
             forEachEmptyPixel(empty.data(), run->column, run->column + run->count, [&](int column) {
                 if (afterPrimary++ == 0)
                     layer2 = layer2Row(outRow);
-                placeAfterPrimary(layer2, run->slot, column, row + std::size_t(column) * 3);
+                placeAfterPrimary<Traced>(layer2, run->slot, column, row + std::size_t(column) * 3);
             });
         }
         return afterPrimary;
     }
 
+    // What placeRow reads and writes for one run in one go.
+    void traceRun(const OutputRun& run, std::uint8_t* d) const
+    {
+        trace->touch(TracedData::Tables, &run, sizeof run);
+        trace->touch(TracedData::Output, d, std::size_t(run.count) * 3);
+        if (run.slot == kNoSlot)
+            return;
+        if (hasDirect[run.slot])
+            traceSampleRow(*trace, TracedData::Frames, frame(run.slot), direct[run.slot],
+                           run.mapIndex, run.count);
+        else
+            traceSampleRow(*trace, TracedData::Scratch, warpedImage(run.slot), rotation[run.slot],
+                           run.mapIndex, run.count);
+    }
+
+    template <bool Traced>
     void placeBand(int band)
     {
         const int firstRow = band * kOutBandRows;
         const int lastRow = std::min(kCompositeHeight, firstRow + kOutBandRows);
         int afterPrimary = 0;
         for (int outRow = firstRow; outRow < lastRow; ++outRow)
-            afterPrimary += placeRow(outRow);
+            afterPrimary += placeRow<Traced>(outRow);
         if (afterPrimary)
             placedAfterPrimary.fetch_add(afterPrimary, std::memory_order_relaxed);
     }
 
+    template <bool Traced>
     void compose(const CompositionSettings& settings)
     {
         updatePlan(settings);
@@ -377,14 +446,14 @@ struct FastComposition::State {
             planWholeWarp();
             pool.run(
                 wholeWarpItemCount,
-                [](void* c, int i) { static_cast<State*>(c)->warpWholeItem(i); }, this);
+                [](void* c, int i) { static_cast<State*>(c)->warpWholeItem<Traced>(i); }, this);
         } else {
             pool.run(
-                plan.warpGroupCount(), [](void* c, int i) { static_cast<State*>(c)->warpGroup(i); },
-                this);
+                plan.warpGroupCount(),
+                [](void* c, int i) { static_cast<State*>(c)->warpGroup<Traced>(i); }, this);
         }
         pool.run(
-            kOutBands, [](void* c, int i) { static_cast<State*>(c)->placeBand(i); }, this);
+            kOutBands, [](void* c, int i) { static_cast<State*>(c)->placeBand<Traced>(i); }, this);
         pool.rest();
     }
 };
@@ -423,7 +492,27 @@ bool FastComposition::compose(const Frames& frames, const CompositionSettings& s
     State& s = *state_;
     s.frames = &frames;
     s.out = out;
-    s.compose(settings);
+    s.compose<false>(settings);
+    return true;
+}
+
+bool FastComposition::composeTraced(const Frames& frames, const CompositionSettings& settings,
+                                    unsigned char* out, LineTrace& trace, std::string* error)
+{
+    const std::string problem = state_->pool.threads() == 1
+        ? checkInput(frames, settings)
+        : "a traced composite runs on one thread";
+    if (!problem.empty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    State& s = *state_;
+    s.frames = &frames;
+    s.out = out;
+    s.trace = &trace;
+    s.compose<true>(settings);
+    s.trace = nullptr;
     return true;
 }
 

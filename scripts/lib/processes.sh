@@ -57,7 +57,8 @@ port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # Starts omniNames on a free loopback port with its data in DATADIR, its
 # output in LOG; sets nsport and nspid and records it. Extra arguments come
-# before the command (such as a launcher that detaches it).
+# before the command (such as a launcher that detaches it). ns_transport=ssl
+# serves TLS only (the transport preloaded by the launcher's environment).
 start_naming_service() {  # DATADIR LOG [LAUNCHER...]
   local datadir=$1 log=$2 attempt candidate i
   shift 2
@@ -66,7 +67,7 @@ start_naming_service() {  # DATADIR LOG [LAUNCHER...]
     candidate=$((20000 + RANDOM % 40000))
     port_in_use "$candidate" && continue
     "$@" omniNames -start "$candidate" -always -datadir "$datadir" \
-      -ORBendPoint "giop:tcp:127.0.0.1:$candidate" >"$log" 2>&1 &
+      -ORBendPoint "giop:${ns_transport:-tcp}:127.0.0.1:$candidate" >"$log" 2>&1 &
     nspid=$!
     for ((i = 0; i < 25; i++)); do
       port_in_use "$candidate" && break

@@ -4,6 +4,8 @@
 #include <client/Client.h>
 #include "VerbTable.h"
 
+#include <rtm/SecureTransport.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -12,8 +14,10 @@ namespace {
 
 void printUsage(const rtctl::VerbTable& table, std::ostream& out)
 {
-    out << "usage: rtctl [--ns HOST:PORT] VERB ARGS...\n"
-           "The naming service comes from --ns, else RTCTL_NS, else localhost:2809.\n";
+    out << "usage: rtctl [--ns HOST:PORT] [--conf FILE] VERB ARGS...\n"
+           "The naming service comes from --ns, else RTCTL_NS, else localhost:2809\n"
+           "(corbaloc:ssliop:HOST:PORT for one over TLS). TLS settings (corba.ssl.* keys)\n"
+           "come from --conf FILE, else the file named by RTCTL_CONF.\n";
     auto list = [&](const rtctl::Verb& verb) {
         out << "  rtctl " << verb.name << (verb.usage.empty() ? "" : " " + verb.usage) << "\n      "
             << verb.summary << "\n";
@@ -67,6 +71,7 @@ int main(int argc, char** argv)
     rtctl::VerbTable table = buildTable();
     const char* env_ns = std::getenv("RTCTL_NS");
     std::string ns = env_ns && *env_ns ? env_ns : "localhost:2809";
+    std::string conf;
     std::vector<std::string> words;
     bool help = false;
     for (int i = 1; i < argc; ++i) {
@@ -79,6 +84,14 @@ int main(int argc, char** argv)
             ns = argv[++i];
         } else if (arg.compare(0, 5, "--ns=") == 0) {
             ns = arg.substr(5);
+        } else if (arg == "--conf") {
+            if (i + 1 >= argc) {
+                std::cerr << "rtctl: --conf needs FILE\n";
+                return 2;
+            }
+            conf = argv[++i];
+        } else if (arg.compare(0, 7, "--conf=") == 0) {
+            conf = arg.substr(7);
         } else if (arg == "-h" || arg == "--help") {
             help = true;
         } else {
@@ -108,11 +121,23 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> args(words.begin() + 1, words.end());
+    RTC::tls::NameServiceAddress address;
+    if (!RTC::tls::parseNameServiceAddress(ns, address)) {
+        std::cerr
+            << "rtctl: the naming service \"" << ns
+            << "\" is not HOST[:PORT], corbaloc:iiop:HOST:PORT or corbaloc:ssliop:HOST:PORT\n";
+        return 2;
+    }
+    ns = address.hostPort;
+    client::namingOverTls() = address.tls;
 
     // inject and dump serve a port object of their own, on loopback only.
     CORBA::ORB_var orb;
     try {
-        orb = rtctl::initToolOrb("127.0.0.1");
+        orb = rtctl::initToolOrb("127.0.0.1", conf);
+    } catch (const rtctl::Error& e) {
+        std::cerr << "rtctl: " << e.what() << "\n";
+        return 1;
     } catch (const CORBA::Exception& e) {
         std::cerr << "rtctl: cannot start the ORB (" << e._name() << ")\n";
         return 1;

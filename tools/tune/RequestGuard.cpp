@@ -59,9 +59,10 @@ std::vector<std::string> allowedHosts(const std::string& listen_host, int port)
     return hosts;
 }
 
-RequestGuard::RequestGuard(std::vector<std::string> hosts, std::string token)
+RequestGuard::RequestGuard(std::vector<std::string> hosts, std::string token, std::string scheme)
     : m_hosts(std::move(hosts))
     , m_token(std::move(token))
+    , m_scheme(std::move(scheme))
 { }
 
 bool RequestGuard::tokenMatches(const std::string& token) const
@@ -95,7 +96,7 @@ Refusal RequestGuard::checkChange(const RequestOrigin& request) const
     if (!hostAllowed(request.host))
         return checkRead(request);
     for (const auto& host : m_hosts)
-        if (lower(request.origin) == "http://" + host)
+        if (lower(request.origin) == m_scheme + "://" + host)
             return {};
     if (request.origin.empty())
         return refuse(403, "a change needs the Origin of this page or the token");

@@ -34,7 +34,8 @@ struct RequestOrigin {
 
 class RequestGuard {
 public:
-    RequestGuard(std::vector<std::string> hosts, std::string token);
+    // scheme: "http", or "https" for a page served over TLS.
+    RequestGuard(std::vector<std::string> hosts, std::string token, std::string scheme = "http");
 
     // Reads need a known Host (a rebound DNS name does not pass) or the
     // token; changes also need the Origin of one of those names, so another
@@ -51,6 +52,7 @@ private:
 
     std::vector<std::string> m_hosts;
     std::string m_token;
+    std::string m_scheme;
 };
 
 using ParameterValues = std::vector<std::pair<std::string, std::string>>;

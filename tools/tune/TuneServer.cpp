@@ -65,6 +65,32 @@ std::string fileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// An MJPEG stream as a chunked response, for the TLS server: each newer
+// picture of the source, until the page goes or the server stops.
+void chunkedStream(httplib::Response& res, StreamSource source, const std::atomic<bool>& stopping)
+{
+    auto last = std::make_shared<std::uint64_t>(0);
+    auto next = std::make_shared<StreamSource>(std::move(source));
+    res.set_chunked_content_provider(
+        "multipart/x-mixed-replace; boundary=frame",
+        [last, next, &stopping](std::size_t, httplib::DataSink& sink) {
+            std::shared_ptr<const std::string> jpeg;
+            // Wake now and then to notice a closed page or a stopping server.
+            while (!stopping) {
+                if (!sink.is_writable())
+                    return false;
+                if (!(*next)(last.get(), std::chrono::milliseconds(250), &jpeg) || !jpeg)
+                    continue;
+                const std::string head = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                    std::to_string(jpeg->size()) + "\r\n\r\n";
+                return sink.write(head.data(), head.size()) &&
+                    sink.write(jpeg->data(), jpeg->size()) && sink.write("\r\n", 2);
+            }
+            sink.done();
+            return true;
+        });
+}
+
 } // namespace
 
 TuneServer::TuneServer(ComponentLink& component, ComponentDescription description,
@@ -73,11 +99,21 @@ TuneServer::TuneServer(ComponentLink& component, ComponentDescription descriptio
     , m_description(std::move(description))
     , m_stream(stream)
     , m_options(std::move(options))
-    , m_gated(new GatedServer)
-    , m_server(m_gated)
+    // Plain HTTP goes through the gate, which reads each request whole before
+    // a worker takes it; HTTPS is served by the library's TLS server, whose
+    // connections the gate cannot read, with its streams on chunked responses.
+    , m_gated(m_options.certificateFile.empty() ? new GatedServer : nullptr)
+    , m_server(m_gated
+                   ? static_cast<httplib::Server*>(m_gated)
+                   : new httplib::SSLServer(
+                         m_options.certificateFile.c_str(), m_options.certificateFile.c_str(),
+                         nullptr, nullptr,
+                         m_options.keyPassword.empty() ? nullptr : m_options.keyPassword.c_str()))
     , m_streams(new StreamHub)
     , m_fit(new FitEndpoint(m_component, m_description, capture))
 {
+    if (!m_gated)
+        return;
     // A stream leaves the request workers for a thread of its own, once the
     // guard lets it through; a refused one, or one that names nothing to
     // show, goes on to be answered by the routes.
@@ -117,10 +153,22 @@ StreamSource TuneServer::compositeSource()
     };
 }
 
+bool isLoopbackHost(const std::string& host)
+{
+    return host == "localhost" || host.compare(0, 4, "127.") == 0 || host == "::1" ||
+        host == "[::1]";
+}
+
 TuneServer::~TuneServer() = default;
 
 int TuneServer::bind(std::string* error)
 {
+    if (!m_server->is_valid()) {
+        if (error)
+            *error =
+                "cannot serve HTTPS with the key and certificate of " + m_options.certificateFile;
+        return -1;
+    }
     m_server->set_payload_max_length(kMaxBodyBytes);
     // The library's default options add SO_REUSEPORT, with which a second
     // tuner would bind the same port and the kernel would split the requests
@@ -149,7 +197,8 @@ int TuneServer::bind(std::string* error)
         m_port = -1;
         return -1;
     }
-    m_guard.reset(new RequestGuard(allowedHosts(m_options.listenHost, m_port), makeToken()));
+    m_guard.reset(new RequestGuard(allowedHosts(m_options.listenHost, m_port), makeToken(),
+                                   m_options.certificateFile.empty() ? "http" : "https"));
     routes();
     return m_port;
 }
@@ -159,11 +208,14 @@ void TuneServer::serve()
     m_server->listen_after_bind();
     if (m_streams)
         m_streams->stop();
-    m_gated->shutdownConnections();
+    m_stopping = true;
+    if (m_gated)
+        m_gated->shutdownConnections();
 }
 
 void TuneServer::stop()
 {
+    m_stopping = true;
     m_server->stop();
 }
 
@@ -171,10 +223,9 @@ std::string TuneServer::url() const
 {
     // Off loopback a browser may use another name for this host: then only
     // the token lets it in, so the address carries it.
-    const std::string& host = m_options.listenHost;
-    bool loopback = host == "localhost" || host.compare(0, 4, "127.") == 0;
-    return "http://" + m_guard->hosts().front() + "/" +
-        (loopback ? "" : "?token=" + m_guard->token());
+    const bool loopback = isLoopbackHost(m_options.listenHost);
+    return std::string(m_options.certificateFile.empty() ? "http://" : "https://") +
+        m_guard->hosts().front() + "/" + (loopback ? "" : "?token=" + m_guard->token());
 }
 
 std::string TuneServer::stateJson()
@@ -355,6 +406,20 @@ void TuneServer::routes()
         res.set_content(*frame.jpeg, "image/jpeg");
     });
 
+    if (!m_gated) {
+        // HTTPS: the streams are chunked responses of the library's workers.
+        server.Get("/stream.mjpg", [this](const httplib::Request&, httplib::Response& res) {
+            if (!m_stream)
+                return oneLine(res, 404, "this component has no image stream");
+            chunkedStream(res, compositeSource(), m_stopping);
+        });
+        server.Get("/camera.mjpg", [this](const httplib::Request& req, httplib::Response& res) {
+            StreamSource source = m_fit->cameraSource(req.get_param_value("slot"));
+            if (!source)
+                return oneLine(res, 400, "camera.mjpg needs --capture COMP:PORT and ?slot=A ... H");
+            chunkedStream(res, std::move(source), m_stopping);
+        });
+    }
     m_fit->routes(server);
 
     // Streams are served by m_streams; only a component without one gets here.

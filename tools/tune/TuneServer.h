@@ -8,6 +8,7 @@
 #include "RequestGuard.h"
 #include "StreamHub.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,14 @@ struct TuneOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8080;
     std::string saveFile; // "" offers the file as a download
+    // HTTPS with this PEM key and certificate (one file, as
+    // corba.ssl.key_file); "" serves plain HTTP.
+    std::string certificateFile;
+    std::string keyPassword; // of certificateFile's key; never logged
 };
+
+// Whether host is a loopback address, where plain HTTP reaches no one else.
+bool isLoopbackHost(const std::string& host);
 
 class TuneServer {
 public:
@@ -53,7 +61,8 @@ private:
     ComponentDescription m_description;
     CompositeStream* m_stream; // null: controls alone
     TuneOptions m_options;
-    GatedServer* m_gated; // m_server, seen as what it is
+    GatedServer* m_gated; // m_server, seen as what it is; null for HTTPS
+    std::atomic<bool> m_stopping{false};
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<StreamHub> m_streams; // the composite's and the cameras'
     std::unique_ptr<RequestGuard> m_guard;

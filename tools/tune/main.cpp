@@ -7,6 +7,8 @@
 #include "ConfigFile.h"
 #include "TuneServer.h"
 
+#include <rtm/SecureTransport.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -19,6 +21,7 @@ namespace {
 const char* const kUsage =
     "usage: skyplan-tune [--ns HOST:PORT] [--component NAME] [--listen ADDR:PORT] [--save FILE]\n"
     "                    [--stream COMP:PORT] [--capture COMP:PORT] [--orb-endpoint ADDR]\n"
+    "                    [--conf FILE] [--insecure]\n"
     "  --ns            naming service (default: RTCTL_NS, else localhost:2809)\n"
     "  --component     the component to tune (default SkyplanComposer0)\n"
     "  --listen        where the page is served (default 127.0.0.1:8080; port 0 picks a free one)\n"
@@ -28,7 +31,11 @@ const char* const kUsage =
     "  --capture       the capture's OutPort of eight camera frames, for Fit and the slot's "
     "camera\n"
     "                  view (default: none; Fit is then not offered)\n"
-    "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n";
+    "  --orb-endpoint  the address the tool's own InPort listens on (default 127.0.0.1)\n"
+    "  --conf FILE     TLS settings (corba.ssl.* keys; default: the file named by RTCTL_CONF);\n"
+    "                  off loopback the page is then served over HTTPS with corba.ssl.key_file\n"
+    "  --insecure      serve plain HTTP off loopback without TLS settings (the token travels in "
+    "the clear)\n";
 
 struct Options {
     std::string ns;
@@ -38,6 +45,8 @@ struct Options {
     std::string stream;
     std::string capture;
     std::string orbEndpoint = "127.0.0.1";
+    std::string conf;
+    bool insecure = false;
 };
 
 int usageError(const std::string& message)
@@ -73,6 +82,10 @@ int main(int argc, char** argv)
             std::cout << kUsage;
             return 0;
         }
+        if (arg == "--insecure") {
+            options.insecure = true;
+            continue;
+        }
         std::string* target = arg == "--ns" ? &options.ns
             : arg == "--component"          ? &options.component
             : arg == "--listen"             ? &options.listen
@@ -80,6 +93,7 @@ int main(int argc, char** argv)
             : arg == "--stream"             ? &options.stream
             : arg == "--capture"            ? &options.capture
             : arg == "--orb-endpoint"       ? &options.orbEndpoint
+            : arg == "--conf"               ? &options.conf
                                             : nullptr;
         if (!target)
             return usageError("unknown argument " + arg);
@@ -98,6 +112,28 @@ int main(int argc, char** argv)
     }
     if (!splitListen(options.listen, server_options.listenHost, server_options.listenPort))
         return usageError("--listen takes ADDR:PORT, not \"" + options.listen + "\"");
+    // With TLS settings the page is served over HTTPS with the same key and
+    // certificate. Off loopback without them the page and its token would
+    // cross the network in the clear: refused unless told so.
+    {
+        std::vector<std::string> problems;
+        bool fatal = false;
+        RTC::tls::Settings tls = RTC::tls::toolSettings(options.conf, problems, fatal);
+        if (tls.on()) {
+            server_options.certificateFile = tls.keyFile;
+            server_options.keyPassword = tls.password;
+        } else if (!fatal && !tune::isLoopbackHost(server_options.listenHost)) {
+            if (!options.insecure) {
+                std::cerr << "skyplan-tune: refusing to serve " << options.listen
+                          << " in the clear: the page's token and every change would cross the "
+                             "network; give "
+                             "--conf FILE with corba.ssl.key_file (HTTPS) or --insecure\n";
+                return 2;
+            }
+            std::cerr << "skyplan-tune: warning: plain HTTP on " << options.listen
+                      << " (--insecure): the token and every change travel in the clear\n";
+        }
+    }
 
     // Signals go to one thread, which stops the server; the others never see them.
     sigset_t signals;
@@ -109,15 +145,25 @@ int main(int argc, char** argv)
 
     CORBA::ORB_var orb;
     try {
-        orb = client::initToolOrb(options.orbEndpoint);
+        orb = client::initToolOrb(options.orbEndpoint, options.conf);
+    } catch (const client::Error& e) {
+        std::cerr << "skyplan-tune: " << e.what() << "\n";
+        return 1;
     } catch (const CORBA::Exception& e) {
         std::cerr << "skyplan-tune: cannot start the ORB (" << e._name() << ")\n";
         return 1;
     }
 
+    RTC::tls::NameServiceAddress address;
+    if (!RTC::tls::parseNameServiceAddress(options.ns, address)) {
+        orb->destroy();
+        return usageError("--ns takes HOST:PORT or corbaloc:ssliop:HOST:PORT, not \"" + options.ns +
+                          "\"");
+    }
+    client::namingOverTls() = address.tls;
     int status = 0;
     {
-        client::Client client(orb, options.ns);
+        client::Client client(orb, address.hostPort);
         tune::ComponentLink component(client, options.component);
         tune::ComponentDescription description;
         std::string stream_spec = options.stream;

@@ -55,8 +55,16 @@ private:
 // default; a call that hangs on a dead peer ends after 30 s, longer than
 // the 20 s a component's execution context takes to answer a state change.
 // Objects of the tool's own (ports) are served at endpoint_host on a free
-// port. Throws the ORB's exceptions.
-CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host = "127.0.0.1");
+// port. TLS comes from the rtc.conf style file conf_file, else $RTCTL_CONF
+// (corba.ssl.* keys); plain IIOP without one. Throws the ORB's exceptions,
+// and Error when TLS is asked for but cannot be set up.
+CORBA::ORB_ptr initToolOrb(const std::string& endpoint_host = "127.0.0.1",
+                           const std::string& conf_file = "");
+// Whether the naming service was given as corbaloc:ssliop: (set before the
+// first call); with TLS only it is reached over TLS anyway.
+bool& namingOverTls();
+// The corbaloc of the naming service at "HOST:PORT" for the tool's ORB.
+std::string namingLocation(const std::string& host_port);
 // The ORB's root POA, activated, for the tool's own objects.
 PortableServer::POA_ptr activeRootPoa(CORBA::ORB_ptr orb);
 

@@ -138,6 +138,10 @@ public:
     // without moving its periodic ticks (an InPort's on-received callback
     // calls it so a record need not wait for the next tick). Any thread.
     void wakeExecution();
+    // From onExecute: this cycle found nothing to do; the own context's
+    // periodic ticks pause until wakeExecution, a state change or a second
+    // has passed (see PeriodicExecutionContext::idleUntilWoken).
+    void idleUntilWoken();
 
     // Used by the manager.
     void setObjRef(RTObject_ptr ref);

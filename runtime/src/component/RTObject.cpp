@@ -94,7 +94,7 @@ private:
 RTObject_impl::RTObject_impl(Manager* manager)
     : m_manager(manager)
     , m_objref(RTC::RTObject::_nil())
-    , m_sdoConfig(new SDOPackage::Configuration_impl(m_configsets))
+    , m_sdoConfig(new SDOPackage::Configuration_impl(m_configsets, [this] { wakeExecution(); }))
     , m_sdoConfigRef(SDOPackage::Configuration::_nil())
     , m_actions(new ComponentActions(*this))
 { }
@@ -438,6 +438,12 @@ void RTObject_impl::wakeExecution()
 {
     if (m_ec)
         m_ec->wake();
+}
+
+void RTObject_impl::idleUntilWoken()
+{
+    if (m_ec)
+        m_ec->idleUntilWoken();
 }
 
 void RTObject_impl::setObjRef(RTObject_ptr ref)

@@ -70,8 +70,9 @@ void Configuration_impl::refuseUndeclared(const coil::Properties& values, const 
     throw InvalidParameter(refusal.c_str());
 }
 
-Configuration_impl::Configuration_impl(RTC::ConfigAdmin& config)
+Configuration_impl::Configuration_impl(RTC::ConfigAdmin& config, std::function<void()> changed)
     : m_config(config)
+    , m_changed(std::move(changed))
 { }
 
 CORBA::Boolean Configuration_impl::set_device_profile(const DeviceProfile&)
@@ -130,7 +131,7 @@ CORBA::Boolean Configuration_impl::set_configuration_parameter(const char* name,
     coil::Properties values;
     values.setProperty(name, text);
     refuseUndeclared(values, "set_configuration_parameter");
-    return m_config.setSetValues(m_config.activeSetId(), values);
+    return changedIf(m_config.setSetValues(m_config.activeSetId(), values));
 }
 
 ConfigurationSet* Configuration_impl::toSet(const std::string& id) const
@@ -172,7 +173,7 @@ Configuration_impl::set_configuration_set_values(const ConfigurationSet& configu
     if (!m_config.haveSet(configuration_set.id.in()))
         throw InvalidParameter("no such configuration set");
     refuseUndeclared(values, "set_configuration_set_values");
-    return m_config.setSetValues(configuration_set.id.in(), values);
+    return changedIf(m_config.setSetValues(configuration_set.id.in(), values));
 }
 
 ConfigurationSet* Configuration_impl::get_active_configuration_set()
@@ -196,21 +197,28 @@ CORBA::Boolean Configuration_impl::add_configuration_set(const ConfigurationSet&
                        std::to_string(RTC::ConfigAdmin::kMaxSets) + " configuration sets");
         return false;
     }
-    return m_config.addSet(configuration_set.id.in(), values);
+    return changedIf(m_config.addSet(configuration_set.id.in(), values));
 }
 
 CORBA::Boolean Configuration_impl::remove_configuration_set(const char* config_id)
 {
     if (config_id == nullptr)
         throw InvalidParameter("no configuration set named");
-    return m_config.removeSet(config_id);
+    return changedIf(m_config.removeSet(config_id));
 }
 
 CORBA::Boolean Configuration_impl::activate_configuration_set(const char* config_id)
 {
     if (config_id == nullptr || !m_config.haveSet(config_id))
         throw InvalidParameter("no such configuration set");
-    return m_config.activateSet(config_id);
+    return changedIf(m_config.activateSet(config_id));
+}
+
+CORBA::Boolean Configuration_impl::changedIf(bool took) const
+{
+    if (took && m_changed)
+        m_changed();
+    return took;
 }
 
 } // namespace SDOPackage

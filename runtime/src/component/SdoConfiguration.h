@@ -6,12 +6,16 @@
 #include <rtm/ConfigAdmin.h>
 #include <rtm/idl/SDOPackageSkel.h>
 
+#include <functional>
+
 namespace SDOPackage {
 
 class Configuration_impl : public virtual POA_SDOPackage::Configuration,
                            public virtual PortableServer::RefCountServantBase {
 public:
-    explicit Configuration_impl(RTC::ConfigAdmin& config);
+    // changed runs after every change that took (on the ORB thread): the
+    // component's wake, so a resting cycle applies it at once.
+    Configuration_impl(RTC::ConfigAdmin& config, std::function<void()> changed);
 
     CORBA::Boolean set_device_profile(const DeviceProfile& dProfile) override;
     CORBA::Boolean add_service_profile(const ServiceProfile& sProfile) override;
@@ -36,7 +40,11 @@ private:
     // bound to or values that do not convert.
     void refuseUndeclared(const coil::Properties& values, const char* what) const;
 
+    // The result of a change, after telling the component when it took.
+    CORBA::Boolean changedIf(bool took) const;
+
     RTC::ConfigAdmin& m_config;
+    std::function<void()> m_changed;
 };
 
 } // namespace SDOPackage

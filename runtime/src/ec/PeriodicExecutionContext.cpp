@@ -13,6 +13,8 @@ namespace {
 constexpr auto requestTimeout = std::chrono::seconds(20);
 // More early cycles than an InPort's buffer holds records would find nothing.
 constexpr int maxEarlyCycles = 16;
+// The one tick an idle component still gets, in case work came without a wake.
+constexpr auto idleTick = std::chrono::seconds(1);
 } // namespace
 
 PeriodicExecutionContext::PeriodicExecutionContext(RTObject_impl& owner, LifecycleTarget& target,
@@ -114,11 +116,15 @@ void PeriodicExecutionContext::run()
                     pending.result->set_value(result);
                 lock.lock();
             }
+            m_idle = false;
             now = std::chrono::steady_clock::now();
         }
         if (m_quit)
             break;
-        const bool due = !m_triggered && now >= m_next;
+        // An idle component skips the ticks until woken, or until its idle
+        // tick; an externally triggered context has no ticks of its own.
+        const auto tickAt = m_idle ? m_idleSince + idleTick : m_next;
+        const bool due = !m_triggered && now >= tickAt;
         if (m_cycling && (due || m_earlyCycles > 0)) {
             // Any cycle serves one early request; only a due one moves the
             // ticks. The deadline moves before the cycle, so a set_rate
@@ -127,12 +133,19 @@ void PeriodicExecutionContext::run()
                 --m_earlyCycles;
             if (due)
                 m_next += m_period;
+            m_idle = false;
             lock.unlock();
             m_owner.updateConfiguration();
             m_machine.cycle();
             lock.lock();
             // After a long action start afresh instead of catching up in a burst.
             now = std::chrono::steady_clock::now();
+            if (m_idle) {
+                if (m_machine.state() == ACTIVE_STATE)
+                    m_idleSince = now;
+                else
+                    m_idle = false;
+            }
             if (m_next + m_period < now)
                 m_next = now + m_period;
             continue;
@@ -141,7 +154,7 @@ void PeriodicExecutionContext::run()
         const std::uint32_t seen = m_wake.current();
         const bool cycling = m_cycling;
         // A copy: set_rate moves m_next while this thread waits.
-        const auto deadline = m_next;
+        const auto deadline = tickAt;
         lock.unlock();
         bool timed_out = false;
         if (cycling && !m_triggered)
@@ -336,6 +349,16 @@ void PeriodicExecutionContext::wake()
             ++m_earlyCycles;
     }
     m_wake.wakeAll();
+}
+
+void PeriodicExecutionContext::idleUntilWoken()
+{
+    if (!isOwnThread())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A wake that came during this cycle still asks for another.
+    if (m_earlyCycles == 0)
+        m_idle = true;
 }
 
 void PeriodicExecutionContext::tick()

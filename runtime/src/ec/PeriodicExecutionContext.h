@@ -54,6 +54,12 @@ public:
     // moving the periodic ticks: input that has arrived need not wait for
     // the next tick. Any thread; wakes are counted up to a small bound.
     void wake();
+    // From the owner's execute action: this cycle found nothing to do, and
+    // only a wake() (a record, a control call) or a request brings work. The
+    // periodic ticks pause until then, or for at most a second; an idle
+    // component then costs next to nothing. Only while ACTIVE: errors and
+    // recovery keep the ticks.
+    void idleUntilWoken();
 
     // RTC::ExecutionContext
     CORBA::Boolean is_running() override;
@@ -101,6 +107,8 @@ private:
     // When the next cycle starts; moved closer by set_rate.
     std::chrono::steady_clock::time_point m_next{};
     bool m_cycling = true;
+    bool m_idle = false; // set by idleUntilWoken, cleared by anything that may bring work
+    std::chrono::steady_clock::time_point m_idleSince{};
     const bool m_triggered;
     bool m_quit = false;
     std::thread m_thread;

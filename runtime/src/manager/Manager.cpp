@@ -85,6 +85,7 @@ Manager* Manager::init(int argc, char** argv)
     log::debug(impl.configFile.empty()
                    ? std::string("no configuration file found; using the defaults")
                    : "configuration from " + impl.configFile);
+    impl.tls = startTlsOrExit(impl.config, command_line.overrides);
 
     impl.initOrb();
 
@@ -111,10 +112,16 @@ void Manager::Impl::initOrb()
     // honours that only when asked to.
     args.insert(args.begin(), {"-ORBsupportPerThreadTimeOut", "1"});
     args.insert(args.end(), orbOptions.begin(), orbOptions.end());
-    startOrbOrExit(args, config, orbOptions, orb, poa);
+    startOrbOrExit(
+        tls::orbArguments(tls, args), config, orbOptions, orb, poa,
+        [this] { tls::guardChanges(tls); },
+        tls.password.empty() ? std::vector<std::string>{} : std::vector<std::string>{tls.password});
     poaManager = poa->the_POAManager();
     if (coil::toBool(config.getProperty("naming.enable"), "YES", "NO", true)) {
-        naming.reset(new NamingBinder(orb, nameServiceLocations(config)));
+        std::vector<std::string> locations;
+        for (const auto& location : nameServiceLocations(config))
+            locations.push_back(tls::reachableLocation(tls, location));
+        naming.reset(new NamingBinder(orb, locations));
         startNamingUpdates();
     }
 }

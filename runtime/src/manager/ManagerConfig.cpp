@@ -5,6 +5,7 @@
 
 #include <coil/BoundedFile.h>
 #include <coil/stringutil.h>
+#include <rtm/SecureTransport.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -321,7 +322,7 @@ std::vector<std::string> orbArguments(const coil::Properties& config)
         bytes = 67108864;
     args.push_back("-ORBgiopMaxMsgSize");
     args.push_back(std::to_string(bytes));
-    for (const auto& arg : splitList(config.getProperty("corba.args"), " \t"))
+    for (const auto& arg : tls::splitOrbArguments(config.getProperty("corba.args")))
         args.push_back(arg);
     return args;
 }

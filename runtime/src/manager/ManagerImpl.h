@@ -7,6 +7,7 @@
 
 #include "manager/ConfigKeys.h"
 #include "naming/NamingBinder.h"
+#include "tls/TlsStartup.h"
 
 #include <condition_variable>
 #include <deque>
@@ -37,6 +38,7 @@ struct Manager::Impl {
     coil::Properties config;
     std::string configFile; // the rtc.conf read, "" when none
     std::vector<std::string> orbOptions;
+    tls::Settings tls;
     CORBA::ORB_var orb;
     PortableServer::POA_var poa;
     PortableServer::POAManager_var poaManager;

@@ -1,11 +1,13 @@
 #include "manager/OrbStartup.h"
 
 #include "manager/ManagerConfig.h"
+#include "manager/OrbSecrets.h"
 
 #include "coil/Log.h"
 #include <coil/LoggedValue.h>
 
 #include <coil/stringutil.h>
+#include <rtm/SecureTransport.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,12 +97,15 @@ std::vector<OrbSetting> orbSettings(const coil::Properties& config,
     }
     const std::string args = coil::trim(config.getProperty("corba.args"));
     if (!args.empty())
-        settings.push_back(OrbSetting{"corba.args", args, words(args)});
+        settings.push_back(OrbSetting{
+            "corba.args", maskedOrbArguments(tls::splitOrbArguments(args)), words(args)});
     for (std::size_t i = 0; i < orb_options.size(); ++i) {
         const std::string& option = orb_options[i];
         if (option.compare(0, 4, "-ORB") != 0)
             continue;
         std::string value = i + 1 < orb_options.size() ? orb_options[i + 1] : "";
+        if (isSecretOrbOption(option))
+            value = kMaskedSecret;
         settings.push_back(OrbSetting{"argument " + option, value, {option}});
     }
     return settings;
@@ -113,9 +118,12 @@ std::string orbFailureLine(const coil::Properties& config,
                            const std::vector<std::string>& orb_messages,
                            const std::string& exception_name)
 {
+    std::vector<std::string> secrets = orbSecrets(orb_options);
+    for (const auto& secret : orbSecrets(tls::splitOrbArguments(config.getProperty("corba.args"))))
+        secrets.push_back(secret);
     std::vector<std::string> texts;
     for (const auto& message : orb_messages) {
-        std::string text = messageText(message);
+        std::string text = maskSecrets(messageText(message), secrets);
         if (!text.empty())
             texts.push_back(text);
     }
@@ -149,7 +157,8 @@ std::string orbFailureLine(const coil::Properties& config,
 
 void startOrbOrExit(const std::vector<std::string>& args, const coil::Properties& config,
                     const std::vector<std::string>& orb_options, CORBA::ORB_var& orb,
-                    PortableServer::POA_var& poa)
+                    PortableServer::POA_var& poa, const std::function<void()>& after_init,
+                    const std::vector<std::string>& secrets)
 {
     std::vector<std::string> storage = args;
     std::vector<char*> argv;
@@ -164,6 +173,8 @@ void startOrbOrExit(const std::vector<std::string>& args, const coil::Properties
     std::string failure;
     try {
         orb = CORBA::ORB_init(argc, argv.data());
+        if (after_init)
+            after_init();
         // The endpoints are opened with the root POA.
         CORBA::Object_var obj = orb->resolve_initial_references("RootPOA");
         poa = PortableServer::POA::_narrow(obj);
@@ -173,8 +184,12 @@ void startOrbOrExit(const std::vector<std::string>& args, const coil::Properties
     omniORB::setLogFunction(nullptr);
     std::vector<std::string> messages = takeMessages();
     if (failure.empty()) {
+        // The ORB may quote its settings (-ORBdumpConfiguration): no secret shown.
+        std::vector<std::string> hidden = orbSecrets(args);
+        hidden.insert(hidden.end(), secrets.begin(), secrets.end());
         for (const auto& message : messages)
-            std::fputs(message.c_str(), stderr);
+            if (!tls::isPlainOrbNotice(message))
+                std::fputs(maskSecrets(message, hidden).c_str(), stderr);
         return;
     }
     log::error(orbFailureLine(config, orb_options, messages, failure));

@@ -36,6 +36,10 @@ TEST(StartupFaults, OrbSettingsTheOrbRefusesEndTheProgramWithOneLineAndStatusOne
         {{"-o", "corba.args:-ORBbogus"}, "corba.args \"-ORBbogus\""},
         {{"-o", "corba.args:-ORBtraceLevel"}, "corba.args \"-ORBtraceLevel\""},
         {{"-ORBbogus", "1"}, "argument -ORBbogus \"1\""},
+        // A password is never shown, even in the setting at fault.
+        {{"-o", "corba.args:-ORBsslKeyPassword hunter2 -ORBbogus"},
+         "corba.args \"-ORBsslKeyPassword *** -ORBbogus\""},
+        {{"-ORBsslKeyPassword", "hunter2", "-ORBbogus", "1"}, "argument -ORBbogus \"1\""},
     };
     for (const char* program : {"OctograbComp", "SkyplanComposerComp", "SkyplanImageViewerComp"}) {
         for (const OrbCase& c : cases) {
@@ -48,6 +52,7 @@ TEST(StartupFaults, OrbSettingsTheOrbRefusesEndTheProgramWithOneLineAndStatusOne
             EXPECT_NE(run.err.find("cannot start the ORB"), std::string::npos) << run.describe();
             EXPECT_NE(run.err.find(c.named), std::string::npos) << run.describe();
             EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.describe();
+            EXPECT_EQ(run.err.find("hunter2"), std::string::npos) << run.describe();
         }
     }
 }

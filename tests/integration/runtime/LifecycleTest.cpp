@@ -3,7 +3,9 @@
 // reset back to inactive.
 #include "ProbeHarness.h"
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace skyplan::test {
 namespace {
@@ -117,6 +119,36 @@ TEST_F(Lifecycle, FailuresGoThroughAbortingToErrorAndResetRecovers)
     // The exceptions ended no process: it still answers and activates.
     ASSERT_EQ(rtctl({"activate", "RuntimeProbe0"}).exitCode, 0);
     EXPECT_EQ(state(), "ACTIVE\n");
+}
+
+TEST_F(Lifecycle, AnIdleComponentRestsUntilWokenWhileErrorsKeepTheTicks)
+{
+    // Every cycle says it found nothing to do: the 50 Hz ticks pause, and
+    // only the idle tick (once a second) comes without a wake.
+    ASSERT_EQ(rtctl({"conf", "RuntimeProbe0", "set", "idle", "1"}).exitCode, 0);
+    ASSERT_EQ(rtctl({"activate", "RuntimeProbe0"}).exitCode, 0);
+    ASSERT_TRUE(probe->waitForOutput("RuntimeProbe0 cycle")) << probe->describe();
+    const int rested = std::stoi(cycles());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LE(std::stoi(cycles()) - rested, 3);
+
+    // A control call wakes the cycle, which then fails; in error the ticks
+    // come every period again (about 50 in a second, not one).
+    setFailMode(1);
+    ASSERT_TRUE(probe->waitForCount("RuntimeProbe0 onAborting", 1)) << probe->describe();
+    EXPECT_EQ(state(), "ERROR\n");
+    const int errors = probe->count("RuntimeProbe0 onError");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_GE(probe->count("RuntimeProbe0 onError") - errors, 10);
+
+    // Back to active after a reset: resting again.
+    setFailMode(0);
+    ASSERT_EQ(rtctl({"reset", "RuntimeProbe0"}).exitCode, 0);
+    ASSERT_EQ(rtctl({"activate", "RuntimeProbe0"}).exitCode, 0);
+    EXPECT_EQ(state(), "ACTIVE\n");
+    const int again = std::stoi(cycles());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LE(std::stoi(cycles()) - again, 3);
 }
 
 TEST_F(Lifecycle, ResetRequestedFromOnErrorRunsAfterIt)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,7 +40,12 @@ std::string envOr(const char* name, const char* fallback)
 class ProbeControlSVC_impl : public virtual POA_Probe::ProbeControl,
                              public virtual PortableServer::RefCountServantBase {
 public:
-    void SetFailMode(CORBA::Long mode) override { failMode = mode; }
+    void SetFailMode(CORBA::Long mode) override
+    {
+        failMode = mode;
+        if (wake)
+            wake();
+    }
     CORBA::Long GetFailMode() override { return failMode; }
     CORBA::Long GetCycles() override { return cycles; }
     CORBA::Long SizeOf(const Probe::Bytes& data) override
@@ -49,6 +55,7 @@ public:
 
     std::atomic<CORBA::Long> failMode{0};
     std::atomic<CORBA::Long> cycles{0};
+    std::function<void()> wake; // set before the servant is reachable
 };
 
 class RuntimeProbe : public RTC::DataFlowComponentBase {
@@ -66,6 +73,10 @@ public:
         bindParameter("limit", m_limit, "10");
         // 1: onError asks the execution context to reset this component.
         bindParameter("self_reset", m_selfReset, "0");
+        // 1: every cycle finds nothing to do and rests until woken
+        // (SetFailMode wakes it).
+        bindParameter("idle", m_idle, "0");
+        m_control.wake = [this] { wakeExecution(); };
         m_ProbeControlPort.registerProvider("probe", "Probe::ProbeControl", m_control);
         addPort(m_ProbeControlPort);
         say(getInstanceName() + " onInitialize " + confText());
@@ -122,6 +133,8 @@ public:
         }
         if (m_control.failMode == 2)
             throw std::runtime_error("execute exploded");
+        if (m_idle == 1)
+            idleUntilWoken();
         return RTC::RTC_OK;
     }
 
@@ -158,6 +171,7 @@ private:
     double m_ratio = 0.0;
     unsigned m_limit = 0;
     int m_selfReset = 0;
+    int m_idle = 0;
     std::thread::id m_contextThread;
     bool m_firstCycle = true;
     std::string m_lastConf;

@@ -32,8 +32,10 @@ TEST(ConfigKeys, EachKeyIsHonouredOrReportedWithItsLine)
         {"カメラ.Octograb.config_file", "conf/Octograb.conf", "", "conf/Octograb.conf"},
         {"Viewer.SkyplanImageViewer0.exec_cxt.periodic.rate", "30", "", "30"},
         {"manager.is_master", "YES", "manager.is_master is not supported", "YES"},
+        // A middleware rtc.conf for TLS: its module is built in here.
         {"manager.modules.load_path", "/opt", "", "/opt"},
-        {"manager.preload.modules", "ConsoleIn.so", "", "ConsoleIn.so"},
+        {"manager.preload.modules", "SSLTransport.so", "", "SSLTransport.so"},
+        {"corba.ssl.key_file", "/etc/skyplan/tls/a.pem", "", "/etc/skyplan/tls/a.pem"},
         {"exec_cxt.periodic.type", "ExtTrigExecutionContext", "", "ExtTrigExecutionContext"},
         {"manager.modules.abs_path_allowed", "YES",
          "manager.modules.abs_path_allowed is not supported", "YES"},

@@ -43,6 +43,10 @@ TEST(RequestGuard, HostOriginAndToken)
     }
     EXPECT_EQ(RequestGuard(allowedHosts("127.0.0.1", 1), "").checkRead({"x:1", "", ""}).status, 403)
         << "an empty token never matches";
+    // Served over HTTPS, the page's Origin is https; http is another origin.
+    RequestGuard https(allowedHosts("127.0.0.1", 8080), token, "https");
+    EXPECT_EQ(https.checkChange({"127.0.0.1:8080", "https://127.0.0.1:8080", ""}).status, 0);
+    EXPECT_EQ(https.checkChange({"127.0.0.1:8080", "http://127.0.0.1:8080", ""}).status, 403);
 }
 
 namespace {
