@@ -116,8 +116,8 @@ bool CapturePass::captureCamera(std::uint32_t camera, CaptureAction action, long
     int slot = 0;
     if (!m_cameras.identifySlot(camera, slot))
         return false;
-    // Not in the original pass, which let a second camera with the same
-    // serial overwrite the first and left a slot empty for good.
+    // Without this check a second camera with the same serial would take the
+    // first one's slot without a word and leave another slot empty for good.
     const int camera_number = static_cast<int>(camera) + 1;
     if (const int earlier = m_passSlots.claim(slot, camera_number)) {
         m_console.error() << "Camera Serial Duplicate Error!! = [" << earlier << "], ["
