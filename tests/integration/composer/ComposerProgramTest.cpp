@@ -524,10 +524,18 @@ TEST_F(ComposerProgram, EightClientsChangeControlsAndConfigurationWhileRecordsSt
                     rtctl({"call", component + ":SkyplanSystemContServ", "SkyplanReset",
                            "ReqSkyplanReset", value});
                     break;
-                default:
-                    rtctl({"conf", component, "set", "Coord_X_A",
-                           std::to_string(150 + (client + round) % 20)});
+                default: {
+                    // rtctl reads the value back after setting it; another
+                    // client's value may have won in between, which it reports.
+                    CommandResult set = runRtctl(s_ns->address(),
+                                                 {"conf", component, "set", "Coord_X_A",
+                                                  std::to_string(150 + (client + round) % 20)});
+                    EXPECT_TRUE(set.exitCode == 0 ||
+                                (set.exitCode == 1 &&
+                                 set.err.find(" holds Coord_X_A = ") != std::string::npos))
+                        << set.describe();
                     rtctl({"conf", component, "get", "Coord_X_A"});
+                }
                 }
             }
         });
