@@ -303,8 +303,8 @@ TEST(MiddlewareStyleComponents, AtCxx14)
 {
     runAll(14);
 }
-// The service provider's servant carries throw(...) specifications, which
-// C++17 removed: every other component builds and runs.
+// At C++17 every component but the service provider builds and runs: its
+// servant declares dynamic exception specifications, which that standard lacks.
 TEST(MiddlewareStyleComponents, AtCxx17)
 {
     runAll(17);
