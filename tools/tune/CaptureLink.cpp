@@ -1,9 +1,5 @@
 #include "CaptureLink.h"
 
-#include "OwnPortConnection.h"
-
-#include <rtm/InPort.h>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -13,12 +9,9 @@ namespace tune {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The camera frames change the page's view and the seams only; ten records a
 // second are plenty and keep the copying small.
 constexpr auto kKeepInterval = std::chrono::milliseconds(100);
-constexpr auto kReconnectInterval = std::chrono::seconds(2);
 constexpr int kJpegQuality = 90;
 
 } // namespace
@@ -34,25 +27,13 @@ skyplan::Frames CaptureRecord::frames() const
     return out;
 }
 
-// Released through its reference count, as the composite stream's port.
-struct CaptureLink::Port {
-    RTC::MultiCameraImages record;
-    RTC::InPort<RTC::MultiCameraImages>* port = nullptr;
-    std::string connectorId;
-
-    ~Port()
-    {
-        if (port) {
-            port->deactivatePort();
-            port->_remove_ref();
-        }
-    }
-};
-
 CaptureLink::CaptureLink(client::Client& client, std::string port_spec)
-    : m_client(client)
-    , m_spec(std::move(port_spec))
-    , m_latest(std::make_shared<CaptureRecord>())
+    : m_latest(std::make_shared<CaptureRecord>())
+    , m_link(client, std::move(port_spec),
+             {"IDL:RTC/MultiCameraImages:1.0", "the eight camera frames", "skyplan-tune.capture",
+              "capture InPort", "skyplan-tune.capture"},
+             kKeepInterval, std::chrono::milliseconds(5),
+             [this](const RTC::MultiCameraImages& record) { keep(record); })
 { }
 
 CaptureLink::~CaptureLink()
@@ -62,20 +43,7 @@ CaptureLink::~CaptureLink()
 
 bool CaptureLink::start()
 {
-    m_port.reset(new Port);
-    m_port->port = new RTC::InPort<RTC::MultiCameraImages>("skyplan-tune.capture", m_port->record);
-    try {
-        PortableServer::POA_var poa = client::activeRootPoa(m_client.orb());
-        if (!m_port->port->activatePort(poa)) {
-            setProblem("cannot serve the tool's own capture InPort");
-            return false;
-        }
-    } catch (const CORBA::Exception& e) {
-        setProblem("cannot serve the tool's own capture InPort (" + client::exceptionText(e) + ")");
-        return false;
-    }
-    m_thread = std::thread([this] { run(); });
-    return true;
+    return m_link.start();
 }
 
 void CaptureLink::stop()
@@ -85,71 +53,11 @@ void CaptureLink::stop()
         m_stopping = true;
     }
     m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-    m_port.reset();
+    m_link.stop();
 }
 
-void CaptureLink::setProblem(const std::string& problem)
+void CaptureLink::keep(const RTC::MultiCameraImages& record)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_problem = problem;
-    m_connected = problem.empty();
-}
-
-bool CaptureLink::connect()
-{
-    std::string problem =
-        connectNewestOnly(m_client, m_spec, *m_port->port, "IDL:RTC/MultiCameraImages:1.0",
-                          "the eight camera frames", "skyplan-tune.capture", &m_port->connectorId);
-    setProblem(problem);
-    return problem.empty();
-}
-
-bool CaptureLink::stillConnected()
-{
-    return writerStillThere(*m_port->port, m_port->connectorId);
-}
-
-void CaptureLink::run()
-{
-    auto next_check = Clock::now();
-    bool connected = false;
-    while (true) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_stopping)
-                break;
-        }
-        auto now = Clock::now();
-        if (now >= next_check) {
-            connected = connected ? stillConnected() : connect();
-            if (!connected && problem().empty())
-                setProblem("the connection to " + m_spec + " ended");
-            next_check = now + kReconnectInterval;
-        }
-        if (connected && m_port->port->isNew()) {
-            receive();
-            continue;
-        }
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_stopping; });
-    }
-}
-
-void CaptureLink::receive()
-{
-    auto due = m_lastKept + kKeepInterval;
-    if (Clock::now() < due) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_until(lock, due, [this] { return m_stopping; });
-        if (m_stopping)
-            return;
-    }
-    while (m_port->port->isNew())
-        m_port->port->read();
-    m_lastKept = Clock::now();
-    const RTC::MultiCameraImages& record = m_port->record;
     auto kept = std::make_shared<CaptureRecord>();
     for (CORBA::ULong i = 0; i < record.images.length() && i < skyplan::kSlotCount; ++i) {
         const RTC::CameraImage& image = record.images[i];
@@ -214,18 +122,6 @@ bool CaptureLink::waitNewer(std::uint64_t after, int slot, std::chrono::millisec
     }
     out = picture(record, slot);
     return true;
-}
-
-bool CaptureLink::connected() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_connected;
-}
-
-std::string CaptureLink::problem() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_problem;
 }
 
 } // namespace tune

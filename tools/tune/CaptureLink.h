@@ -6,8 +6,10 @@
 #pragma once
 
 #include "Composition.h"
+#include "NewestRecordLink.h"
 
 #include <client/Client.h>
+#include <rtm/idl/InterfaceDataTypesSkel.h>
 
 #include <array>
 #include <chrono>
@@ -52,32 +54,20 @@ public:
     // as JPEG. False when none came (or the link is stopping).
     bool waitNewer(std::uint64_t after, int slot, std::chrono::milliseconds timeout,
                    SlotPicture& picture);
-    bool connected() const;
-    std::string problem() const; // "" while connected
-    const std::string& portSpec() const { return m_spec; }
+    bool connected() const { return m_link.connected(); }
+    std::string problem() const { return m_link.problem(); } // "" while connected
+    const std::string& portSpec() const { return m_link.portSpec(); }
 
 private:
-    struct Port;
-    void run();
-    bool connect();
-    bool stillConnected();
-    void receive();
-    void setProblem(const std::string& problem);
+    void keep(const RTC::MultiCameraImages& record);
     SlotPicture picture(const std::shared_ptr<const CaptureRecord>& record, int slot);
-
-    client::Client& m_client;
-    const std::string m_spec;
-    std::unique_ptr<Port> m_port;
-    std::thread m_thread;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stopping = false;
-    bool m_connected = false;
-    std::string m_problem = "not connected yet";
     std::shared_ptr<const CaptureRecord> m_latest;
     std::array<SlotPicture, skyplan::kSlotCount> m_pictures; // of m_latest, made when asked
-    std::chrono::steady_clock::time_point m_lastKept;
+    NewestRecordLink<RTC::MultiCameraImages> m_link; // last: its thread calls keep
 };
 
 } // namespace tune

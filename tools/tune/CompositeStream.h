@@ -6,7 +6,10 @@
 // the component.
 #pragma once
 
+#include "NewestRecordLink.h"
+
 #include <client/Client.h>
+#include <rtm/idl/InterfaceDataTypesSkel.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -44,33 +47,21 @@ public:
     CompositeFrame latest() const;
     // Frames per second arriving over the last two seconds (0 when none).
     double framesPerSecond() const;
-    bool connected() const;
+    bool connected() const { return m_link.connected(); }
     // "" while connected; otherwise why not.
-    std::string problem() const;
-    const std::string& portSpec() const { return m_spec; }
+    std::string problem() const { return m_link.problem(); }
+    const std::string& portSpec() const { return m_link.portSpec(); }
 
 private:
-    struct Port;
-    void run();
-    bool connect();
-    bool stillConnected();
-    void receive();
+    void encode(const RTC::CameraImage& image);
     void publish(const std::string& jpeg, int width, int height);
-    void setProblem(const std::string& problem);
-
-    client::Client& m_client;
-    const std::string m_spec;
-    std::unique_ptr<Port> m_port;
-    std::thread m_thread;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stopping = false;
-    bool m_connected = false;
-    std::string m_problem;
     CompositeFrame m_latest;
     std::deque<std::chrono::steady_clock::time_point> m_arrivals;
-    std::chrono::steady_clock::time_point m_lastEncoded;
+    NewestRecordLink<RTC::CameraImage> m_link; // last: its thread calls encode
 };
 
 } // namespace tune
