@@ -1,6 +1,8 @@
 // Connector listeners of ports connected through the ORB inside one
 // process: which kinds each event raises, with the record and the
 // connection's info.
+#include "ServingOrb.h"
+
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 
@@ -13,25 +15,6 @@
 #include <vector>
 
 namespace {
-
-CORBA::ORB_var g_orb;
-PortableServer::POA_var g_poa;
-
-class OrbEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        int argc = 0;
-        g_orb = CORBA::ORB_init(argc, nullptr);
-        CORBA::Object_var root = g_orb->resolve_initial_references("RootPOA");
-        g_poa = PortableServer::POA::_narrow(root);
-        PortableServer::POAManager_var manager = g_poa->the_POAManager();
-        manager->activate();
-    }
-    void TearDown() override { g_orb->destroy(); }
-};
-const ::testing::Environment* const orb_environment =
-    ::testing::AddGlobalTestEnvironment(new OrbEnvironment);
 
 // Every event as "<port> KIND value|-", in order.
 struct Journal {

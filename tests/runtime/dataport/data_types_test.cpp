@@ -3,6 +3,8 @@
 // travels from an OutPort to an InPort of this process through the ORB
 // unchanged, with its repository id as the port's data type and the plain
 // CDR layout other middleware installations read.
+#include "ServingOrb.h"
+
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/idl/BasicDataTypeSkel.h>
@@ -17,25 +19,6 @@
 #include <vector>
 
 namespace {
-
-CORBA::ORB_var g_orb;
-PortableServer::POA_var g_poa;
-
-class OrbEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        int argc = 0;
-        g_orb = CORBA::ORB_init(argc, nullptr);
-        CORBA::Object_var root = g_orb->resolve_initial_references("RootPOA");
-        g_poa = PortableServer::POA::_narrow(root);
-        PortableServer::POAManager_var manager = g_poa->the_POAManager();
-        manager->activate();
-    }
-    void TearDown() override { g_orb->destroy(); }
-};
-const ::testing::Environment* const orb_environment =
-    ::testing::AddGlobalTestEnvironment(new OrbEnvironment);
 
 // Distinct values in every field, so a field lost or moved shows.
 template <class Seq, class Value>

@@ -1,6 +1,8 @@
 // InPort and OutPort objects of one process, connected through the ORB the
 // way a tool connects them, plus a bare InPortCdr object standing in for a
 // reader built on other middleware.
+#include "ServingOrb.h"
+
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 
@@ -24,25 +26,6 @@ using RTC::dataport::stringProperties;
 using RTC::dataport::stringProperty;
 
 namespace {
-
-CORBA::ORB_var g_orb;
-PortableServer::POA_var g_poa;
-
-class OrbEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        int argc = 0;
-        g_orb = CORBA::ORB_init(argc, nullptr);
-        CORBA::Object_var root = g_orb->resolve_initial_references("RootPOA");
-        g_poa = PortableServer::POA::_narrow(root);
-        PortableServer::POAManager_var manager = g_poa->the_POAManager();
-        manager->activate();
-    }
-    void TearDown() override { g_orb->destroy(); }
-};
-const ::testing::Environment* const orb_environment =
-    ::testing::AddGlobalTestEnvironment(new OrbEnvironment);
 
 // A port activated for the test's lifetime.
 template <class Port, class DataType>
